@@ -15,9 +15,12 @@ public final class WalkthroughCameraController extends CameraController {
         super(alloc());
     }
 
-    /** Moves along the floor, in metres, relative to where the camera looks. */
-    public void movePlanar(float forward, float sideways) {
-        movePlanar(live(), forward, sideways);
+    /**
+     * Moves along the floor, in metres: {@code dx} to the right of where the camera looks,
+     * {@code dz} backwards (a negative {@code dz} walks forward).
+     */
+    public void movePlanar(float dx, float dz) {
+        movePlanar(live(), dx, dz);
     }
 
     /** The sensor's rotation matrix: 16 floats, column by column. */
@@ -30,7 +33,10 @@ public final class WalkthroughCameraController extends CameraController {
         setDeviceRotation(live(), degrees);
     }
 
-    /** Puts the camera at a plan position, in metres; the eye height stays. */
+    /**
+     * Puts the eye at world x and z, in metres; the eye height stays. It shows with the next
+     * frame that is drawn for another reason.
+     */
     public void setPosition(float x, float z) {
         setPosition(live(), x, z);
     }
@@ -44,7 +50,7 @@ public final class WalkthroughCameraController extends CameraController {
 
     private static native void delete(long handle);
 
-    private static native void movePlanar(long handle, float forward, float sideways);
+    private static native void movePlanar(long handle, float dx, float dz);
 
     private static native void setOrientationMatrix(long handle, float[] matrix);
 
