@@ -128,8 +128,9 @@ const char* readNumber(const char* p, float& value) {
         if (isDigit(*exponent)) p = skipDigits(exponent);
     }
     // What was scanned is what the C library reads, except that it would take "0x" as the start
-    // of a hexadecimal number, and "0" is all that decimal reading gives there.
-    const double number = (*p == 'x' || *p == 'X') ? 0.0 : std::strtod(start, nullptr);
+    // of a hexadecimal number, where decimal reading ends after the "0".
+    const bool hexadecimal = (*p == 'x' || *p == 'X') && p == digits + 1 && *digits == '0';
+    const double number = hexadecimal ? 0.0 : std::strtod(start, nullptr);
     value = std::fabs(number) <= 3.4e38 ? static_cast<float>(number) : 0.0f;
     if (*start == '-') value = std::copysign(value, -1.0f);
     return p;
