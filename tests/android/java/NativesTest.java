@@ -1,3 +1,6 @@
+import com.korvandel.ziraravuverazev.Design;
+import com.korvandel.ziraravuverazev.Floor;
+import com.korvandel.ziraravuverazev.Project;
 import com.korvandel.ziraravuverazev.renderer.OverviewCameraController;
 import com.korvandel.ziraravuverazev.renderer.WalkthroughCameraController;
 import com.korvandel.ziraravuverazev.util.NativeLogging;
@@ -19,6 +22,9 @@ public final class NativesTest {
         CASES.put("overviewController", NativesTest::overviewController);
         CASES.put("walkthroughController", NativesTest::walkthroughController);
         CASES.put("logLevel", NativesTest::logLevel);
+        CASES.put("projectText", NativesTest::projectText);
+        CASES.put("projectFloors", NativesTest::projectFloors);
+        CASES.put("manyFloors", NativesTest::manyFloors);
     }
 
     public static void main(String[] args) throws Exception {
@@ -84,6 +90,55 @@ public final class NativesTest {
     static void logLevel() {
         for (int level : new int[] {-1, 6, 0, 5, NativeLogging.SILENT}) {
             NativeLogging.setLogLevel(level);
+        }
+    }
+
+    static void projectText() throws Exception {
+        for (String text : new String[] {"", "  \n\t", "x{}", "\uFEFF{}", "{\"floors\": [", "<kvml"}) {
+            expectThrows(IllegalArgumentException.class, () -> new Project(text), "'" + text + "'");
+        }
+        try (Project empty = new Project(" \n {}")) {
+            check(empty.getFloors().length == 0, "{} is a project without floors");
+            check(empty.findDesign(1) == null, "no design in {}");
+        }
+    }
+
+    static final String TWO_FLOORS =
+            "{\"name\": \"Home\", \"floors\": ["
+                    + "{\"id\": 7, \"name\": \"Ground \uD83C\uDFE0\", \"designs\": ["
+                    + "{\"id\": 3, \"name\": \"Plan A\"}, {\"id\": 4, \"name\": \"Plan B\"}]},"
+                    + "{\"id\": 8, \"name\": \"Attic\", \"designs\": [{\"id\": 3, \"name\": \"Again\"}]},"
+                    + "{\"id\": 9, \"name\": \"Empty\"}]}";
+
+    static void projectFloors() throws Exception {
+        Project project = new Project(TWO_FLOORS);
+        Floor[] floors = project.getFloors();
+        check(floors.length == 3, "three floors");
+        check(floors[0].id == 7 && floors[0].name.equals("Ground \uD83C\uDFE0"), "name kept whole");
+        check(floors[0].designs.length == 2 && floors[0].designs[1].name.equals("Plan B"), "order");
+        check(floors[2].designs.length == 0, "a floor without designs");
+        check(project.findDesign(99) == null, "unknown id");
+
+        Project.Design first = project.findDesign(3);
+        Project.Design second = project.findDesign(3);
+        check(first != null && second != null && first != second, "two handles");
+        project.close();
+        first.close();
+        second.close();
+        second.close();
+        project.close();
+        expectThrows(IllegalStateException.class, project::getFloors, "closed project");
+    }
+
+    static void manyFloors() throws Exception {
+        StringBuilder text = new StringBuilder("{\"floors\": [");
+        for (int i = 0; i < 3000; ++i) {
+            if (i > 0) text.append(',');
+            text.append("{\"id\": ").append(i).append(", \"designs\": [{\"id\": ").append(i).append("}]}");
+        }
+        try (Project project = new Project(text.append("]}").toString())) {
+            Floor[] floors = project.getFloors();
+            check(floors.length == 3000 && floors[2999].designs[0].id == 2999, "all floors");
         }
     }
 }
