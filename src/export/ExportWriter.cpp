@@ -14,8 +14,8 @@ namespace kv::gltf {
 namespace {
 
 constexpr const char* kExtensionNames[] = {
-    "KHR_texture_transform",      "KHR_lights_punctual",     "KHR_materials_ior",
-    "KHR_materials_transmission", "KHR_materials_specular",  "KHR_materials_volume",
+    "KHR_texture_transform",      "KHR_lights_punctual",    "KHR_materials_ior",
+    "KHR_materials_transmission", "KHR_materials_specular", "KHR_materials_volume",
     "KHR_materials_clearcoat",    "KHR_materials_sheen",
 };
 
@@ -46,7 +46,7 @@ const char* ExportWriter::extensionName(Extension extension) {
 
 std::vector<uint8_t> ExportWriter::run() {
     for (const auto& root : settings_.roots) {
-        if (!root) continue;
+        if (!root || isExcluded(*root)) continue;
         const auto content = root->getGltfNode();
         const int index = content ? writeNode(content) : writeSceneNode(root);
         if (index >= 0) sceneNodes_.PushBack(index, allocator_);
@@ -66,7 +66,8 @@ rapidjson::Value ExportWriter::document() {
 
     Value used = array();
     for (int i = 0; i < ExtensionCount; ++i) {
-        if (extensionsUsed_[i]) used.PushBack(rapidjson::StringRef(extensionName(Extension(i))), allocator_);
+        if (extensionsUsed_[i])
+            used.PushBack(rapidjson::StringRef(extensionName(Extension(i))), allocator_);
     }
     if (!used.Empty()) add(top, "extensionsUsed", std::move(used));
 
@@ -78,8 +79,12 @@ rapidjson::Value ExportWriter::document() {
     add(top, "scene", 0);
 
     const std::pair<const char*, Value*> arrays[] = {
-        {"nodes", &nodes_},       {"meshes", &meshes_},     {"accessors", &accessors_},
-        {"materials", &materials_}, {"images", &images_},   {"textures", &textures_},
+        {"nodes", &nodes_},
+        {"meshes", &meshes_},
+        {"accessors", &accessors_},
+        {"materials", &materials_},
+        {"images", &images_},
+        {"textures", &textures_},
         {"bufferViews", &bufferViews_},
     };
     for (const auto& [name, values] : arrays) {
@@ -144,7 +149,8 @@ int ExportWriter::writeBufferView(const std::shared_ptr<BufferView>& view, int s
 
     Value object = this->object();
     add(object, "buffer", 0);
-    add(object, "byteOffset", static_cast<uint64_t>(offset) + static_cast<uint64_t>(view->byteOffset));
+    add(object, "byteOffset",
+        static_cast<uint64_t>(offset) + static_cast<uint64_t>(view->byteOffset));
     add(object, "byteLength", view->byteLength);
     if (stride >= 1) add(object, "byteStride", stride);
     const int index = append(bufferViews_, std::move(object));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kMagic = 0x46546C67;  // "glTF"
 constexpr uint32_t kVersion = 2;
-constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
 constexpr uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
@@ -28,8 +28,8 @@ std::vector<uint8_t> packGlb(std::string_view json, const BinaryChunk& binary) {
     if (jsonLength > std::numeric_limits<uint32_t>::max() ||
         binaryLength > std::numeric_limits<uint32_t>::max() ||
         total > std::numeric_limits<uint32_t>::max()) {
-        util::LogMessage(util::LogLevel::Error) << "Export of " << total
-                                                << " bytes is too large for a GLB container";
+        util::LogMessage(util::LogLevel::Error)
+            << "Export of " << total << " bytes is too large for a GLB container";
         return {};
     }
 

@@ -58,8 +58,10 @@ int ExportWriter::writeMaterial(const std::shared_ptr<Material>& material) {
             add(block, "baseColorFactor", numbers(&pbr->baseColorFactor.x, 4));
         }
         add(object, "pbrMetallicRoughness", std::move(block));
-        if (m.alphaMode == AlphaMode::MASK) add(object, "alphaMode", Value(rapidjson::StringRef("MASK")));
-        if (m.alphaMode == AlphaMode::BLEND) add(object, "alphaMode", Value(rapidjson::StringRef("BLEND")));
+        if (m.alphaMode == AlphaMode::MASK)
+            add(object, "alphaMode", Value(rapidjson::StringRef("MASK")));
+        if (m.alphaMode == AlphaMode::BLEND)
+            add(object, "alphaMode", Value(rapidjson::StringRef("BLEND")));
     } else if (const auto& common = m.khrMaterialsCommon) {
         // A glTF 1.0 common material, described as closely as metallic-roughness can.
         Value block = this->object();
@@ -204,8 +206,8 @@ int ExportWriter::writeTexture(const std::shared_ptr<Texture>& texture) {
 bool ExportWriter::writeImage(const std::shared_ptr<Image>& picture, Value& image) {
     const Image& source = *picture;
     const auto addPng = [&](const uint8_t* bytes, size_t size, int side) {
-        auto png = std::make_shared<const std::vector<uint8_t>>(
-            reencodeAsPng(bytes, size, side, side));
+        auto png =
+            std::make_shared<const std::vector<uint8_t>>(reencodeAsPng(bytes, size, side, side));
         if (png->empty()) return false;
         add(image, "bufferView", writeOwnBufferView(png, png->data(), png->size()));
         add(image, "mimeType", Value(rapidjson::StringRef("image/png")));

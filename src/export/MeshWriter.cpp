@@ -78,11 +78,12 @@ int ExportWriter::writeMesh(const std::shared_ptr<Mesh>& mesh) {
         Value attributes = this->object();
         for (const auto& [name, accessor] : primitive.attributes) {
             if (!accessor) continue;
-            attributes.AddMember(text(name), Value(writeAccessor(accessor, name == "POSITION", true)),
-                                 allocator_);
+            attributes.AddMember(
+                text(name), Value(writeAccessor(accessor, name == "POSITION", true)), allocator_);
         }
         add(object, "attributes", std::move(attributes));
-        if (primitive.indices) add(object, "indices", writeAccessor(primitive.indices, false, false));
+        if (primitive.indices)
+            add(object, "indices", writeAccessor(primitive.indices, false, false));
         std::shared_ptr<Material> material = primitive.material;
         if (!material && settings_.useDefaultMaterial) material = defaultMaterial_;
         if (material) add(object, "material", writeMaterial(material));

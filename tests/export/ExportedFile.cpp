@@ -29,10 +29,10 @@ ExportedFile::ExportedFile(std::vector<uint8_t> container) : bytes(std::move(con
         ADD_FAILURE() << "The JSON chunk runs past the container";
         return;
     }
-    jsonText.assign(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
-    while (!jsonText.empty() && jsonText.back() == ' ') jsonText.pop_back();
-    json = util::parseJson(jsonText);
-    EXPECT_TRUE(json.IsObject()) << jsonText;
+    chunkText.assign(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+    while (!chunkText.empty() && chunkText.back() == ' ') chunkText.pop_back();
+    json = util::parseJson(chunkText);
+    EXPECT_TRUE(json.IsObject()) << chunkText;
 
     const size_t binaryStart = 28 + size_t{jsonLength};
     const uint32_t binaryLength = word(bytes, 20 + jsonLength);

@@ -23,7 +23,7 @@ struct ExportedFile {
     int count(const char* name) const;
 
     std::vector<uint8_t> bytes;
-    std::string jsonText;  ///< Without the padding.
+    std::string chunkText;  ///< The JSON chunk without its padding.
     rapidjson::Document json;
     std::vector<uint8_t> binary;
 };

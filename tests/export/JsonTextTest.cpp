@@ -25,12 +25,18 @@ TEST(JsonText, InvalidUtf8InStringsAndKeysIsRepaired) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\xA0", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\xA0"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                         // never a lead byte
-        {"\x80", "\xEF\xBF\xBD"},                                    // stray continuation
-        {"\xC3", "\xEF\xBF\xBD"},                                    // cut short at the end
-        {"\xE2\x82" "x", "\xEF\xBF\xBD\xEF\xBF\xBD" "x"},            // cut short before text
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // surrogate
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                     // never a lead byte
+        {"\x80", "\xEF\xBF\xBD"},  // stray continuation
+        {"\xC3", "\xEF\xBF\xBD"},  // cut short at the end
+        {"\xE2\x82"
+         "x",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         "x"},                                                     // cut short before text
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
     };
     for (const auto& [input, expected] : cases) {

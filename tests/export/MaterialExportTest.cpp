@@ -13,6 +13,7 @@ namespace kv::gltf {
 namespace {
 
 using test::exportFile;
+using test::jsonText;
 using test::meshNode;
 using test::pictureTexture;
 using test::pngFile;
@@ -89,14 +90,14 @@ TEST(MaterialExport, MetallicRoughnessIsWrittenBesideDefaultsOnly) {
 TEST(MaterialExport, CommonMaterialsBecomeMetallicRoughness) {
     const auto picture = pictureTexture(pngFile(4, 4));
     const auto file = exportMaterials({
-        commonMaterial("KV_GLASS", 0.3f),
+        commonMaterial("KV_GLASS", 0.375f),
         commonMaterial("KV_DOORHANDLE", 1),
         commonMaterial("wood", 0.99f),
         commonMaterial("tinted", 0.98f, picture),
     });
     EXPECT_EQ(file.text("materials", 0),
               "{\"name\":\"KV_GLASS\",\"pbrMetallicRoughness\":{\"baseColorFactor\":"
-              "[0.5,0.25,1.0,0.30000001192092896]},\"alphaMode\":\"BLEND\"}");
+              "[0.5,0.25,1.0,0.375]},\"alphaMode\":\"BLEND\"}");
     EXPECT_EQ(file.text("materials", 1),
               "{\"name\":\"KV_DOORHANDLE\",\"pbrMetallicRoughness\":{\"baseColorFactor\":"
               "[0.5,0.25,1.0,1.0]}}");
@@ -213,10 +214,9 @@ TEST(MaterialExport, ImagesCarryTheTypeOfTheBytesWritten) {
     nothing->source = std::make_shared<Image>();
     auto noImage = std::make_shared<Texture>();
 
-    const auto file = exportMaterials({textured(labelledWrongly), textured(downloaded),
-                                       textured(inContainer), textured(linked),
-                                       textured(notAPicture), textured(nothing),
-                                       textured(noImage)});
+    const auto file = exportMaterials(
+        {textured(labelledWrongly), textured(downloaded), textured(inContainer), textured(linked),
+         textured(notAPicture), textured(nothing), textured(noImage)});
     ASSERT_EQ(file.count("images"), 4);
     // Each triangle's positions come first, then the picture of its material.
     EXPECT_EQ(file.text("images", 0), "{\"bufferView\":1,\"mimeType\":\"image/png\"}");
@@ -241,8 +241,8 @@ TEST(MaterialExport, DownscalingTurnsLooseBytesInto128PixelPngs) {
 
     GLTFExportSettings settings;
     settings.downscaleImages = true;
-    const auto file = exportMaterials({textured(loose), textured(inContainer), fallsBack},
-                                      settings);
+    const auto file =
+        exportMaterials({textured(loose), textured(inContainer), fallsBack}, settings);
     ASSERT_EQ(file.count("images"), 2);
     EXPECT_EQ(jsonText(file["images"][0]["mimeType"]), "\"image/png\"");
     const auto& view = file["bufferViews"][file["images"][0]["bufferView"].GetInt()];

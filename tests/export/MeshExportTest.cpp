@@ -12,6 +12,7 @@ namespace {
 using test::exportFile;
 using test::floatAccessor;
 using test::indexAccessor;
+using test::jsonText;
 using test::meshNode;
 using test::trianglePrimitive;
 using SceneNode = viewer::scenegraph::Node;
@@ -42,10 +43,9 @@ float floatAt(const std::vector<uint8_t>& bytes, size_t offset) {
 
 TEST(MeshExport, AttributesInKeyOrderWithTrueBoundsOnPositionsOnly) {
     // A model in millimetres lies wholly beyond ten thousand.
-    Primitive primitive = trianglePrimitive({{20000, -30000, 15000}, {25000, -12000, 15000},
-                                             {21000, -20000, 40000}},
-                                            {0, 1, 2}, nullptr,
-                                            {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    Primitive primitive =
+        trianglePrimitive({{20000, -30000, 15000}, {25000, -12000, 15000}, {21000, -20000, 40000}},
+                          {0, 1, 2}, nullptr, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
     primitive.attributes["TEXCOORD_0"] = floatAccessor({0, 0, 1, 0, 0, 1}, 2);
     auto mesh = meshOf({primitive});
     const auto file = exportMeshes({mesh});

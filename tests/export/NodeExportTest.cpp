@@ -12,6 +12,7 @@ namespace {
 
 using test::boxMesh;
 using test::exportFile;
+using test::jsonText;
 using test::meshNode;
 using viewer::scenegraph::CutSectionRole;
 using SceneNode = viewer::scenegraph::Node;
@@ -55,8 +56,8 @@ TEST(NodeExport, GltfRootIsWrittenFromItsContentAloneChildrenFirst) {
     const auto file = exportFile(settings);
 
     ASSERT_EQ(file.count("nodes"), 4);
-    EXPECT_EQ(file.text("nodes", 0), std::string("{\"mesh\":0,\"name\":\"C\",\"matrix\":") +
-                                         kTranslation123 + "}");
+    EXPECT_EQ(file.text("nodes", 0),
+              std::string("{\"mesh\":0,\"name\":\"C\",\"matrix\":") + kTranslation123 + "}");
     EXPECT_EQ(file.text("nodes", 1), "{\"mesh\":1}");
     EXPECT_EQ(file.text("nodes", 2), "{\"mesh\":2}");
     EXPECT_EQ(file.text("nodes", 3), "{\"name\":\"G\",\"children\":[0,1,2]}");
@@ -140,11 +141,17 @@ TEST(NodeExport, ALightAloneMakesANode) {
 }
 
 TEST(NodeExport, MatrixLeavesOutTheIdentityAndWritesANanAsZero) {
-    auto identity = showing("identity", meshNode({unitBox()}));
-    auto broken = showing("broken", meshNode({unitBox()}));
+    const auto box = meshNode({unitBox()});
+    auto identity = showing("identity", box);
+    auto broken = showing("broken", box);
     broken->localMatrix[5] = std::nanf("");
+    Scenegraph scene;
+    auto layer = std::make_shared<SceneNode>("layer");
+    scene.addNode(layer);
+    scene.addNode(identity, layer);
+    scene.addNode(broken, layer);
     GLTFExportSettings settings;
-    settings.roots = {identity, broken};
+    settings.roots = {layer};
     const auto file = exportFile(settings);
     EXPECT_EQ(file.text("nodes", 0), "{\"mesh\":0}");
     EXPECT_EQ(file.text("nodes", 1),
@@ -155,12 +162,15 @@ TEST(NodeExport, MatrixLeavesOutTheIdentityAndWritesANanAsZero) {
 TEST(NodeExport, NamesNeedAFlagAndAreNeverEmpty) {
     auto named = meshNode({unitBox()}, "named");
     auto unnamed = meshNode({unitBox()}, "");
-    const std::pair<GLTFExportSettings, const char*> cases[] = {
-        {{}, "{\"mesh\":0}"},
-        {{false, true}, "{\"mesh\":0,\"name\":\"named\"}"},
-        {{true, false}, "{\"mesh\":0,\"name\":\"named\"}"},
+    const std::tuple<bool, bool, const char*> cases[] = {
+        {false, false, "{\"mesh\":0}"},
+        {false, true, "{\"mesh\":0,\"name\":\"named\"}"},
+        {true, false, "{\"mesh\":0,\"name\":\"named\"}"},
     };
-    for (auto [settings, expected] : cases) {
+    for (const auto& [writeNames, writeNodeNames, expected] : cases) {
+        GLTFExportSettings settings;
+        settings.writeNames = writeNames;
+        settings.writeNodeNames = writeNodeNames;
         settings.roots = {showing("", named), showing("", unnamed)};
         const auto file = exportFile(settings);
         EXPECT_EQ(file.text("nodes", 0), expected);
