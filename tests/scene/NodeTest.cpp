@@ -3,14 +3,15 @@
 #include "models/rendering/BoundingBoxRenderable.h"
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
-#include "support/GltfBuilders.h"
+#include "support/GltfBuilder.h"
 #include "support/Matchers.h"
 
 namespace kv::viewer::scenegraph {
 namespace {
 
+using test::groupNode;
 using test::IsNear;
-using test::makeGltfNode;
+using test::meshNode;
 using util::BoundingBox;
 using util::Mat4;
 using util::Vec3;
@@ -21,15 +22,17 @@ std::vector<std::string> names(const std::vector<std::shared_ptr<Node>>& nodes) 
     return result;
 }
 
+/// A triangle whose box is the unit cube.
 std::shared_ptr<gltf::Mesh> unitCube() {
-    return test::makeMesh({test::makePrimitive({{0, 0, 0}, {1, 1, 1}, {1, 0, 0}})});
+    return test::triangleMesh({{0, 0, 0}, {1, 1, 1}, {1, 0, 0}});
 }
 
 TEST(Node, ContentChildrenBecomeNamedChildNodes) {
     const Mat4 mirror = Mat4::scaling({-1, 1, 1});
-    auto c = makeGltfNode("C", {}, {}, mirror);
-    auto b = makeGltfNode("B", {}, {c}, Mat4::translation({0, 2, 0}));
-    auto content = makeGltfNode("content", {unitCube()}, {b});
+    auto c = groupNode("C", {}, mirror);
+    auto b = groupNode("B", {c}, Mat4::translation({0, 2, 0}));
+    auto content = meshNode({unitCube()}, "content");
+    content->children = {b};
 
     auto a = std::make_shared<Node>("A");
     a->setGltfNode(content);
@@ -55,9 +58,9 @@ TEST(Node, ContentChildrenBecomeNamedChildNodes) {
 
 TEST(Node, DetachedNodeReplacesItsChildrenWithNewContent) {
     auto node = std::make_shared<Node>("A");
-    node->setGltfNode(makeGltfNode("first", {}, {makeGltfNode("B")}));
+    node->setGltfNode(groupNode("first", {groupNode("B")}));
     const auto old = node->getChildren().at(0);
-    node->setGltfNode(makeGltfNode("second", {}, {makeGltfNode("C"), makeGltfNode("D")}));
+    node->setGltfNode(groupNode("second", {groupNode("C"), groupNode("D")}));
     EXPECT_EQ(names(node->getChildren()), (std::vector<std::string>{"A > C", "A > D"}));
     EXPECT_FALSE(old->getParent());
     node->setGltfNode(nullptr);
@@ -65,8 +68,8 @@ TEST(Node, DetachedNodeReplacesItsChildrenWithNewContent) {
 }
 
 TEST(Node, ContentThatContainsItselfEnds) {
-    auto looped = makeGltfNode("loop");
-    looped->children = {looped, makeGltfNode("leaf")};
+    auto looped = groupNode("loop");
+    looped->children = {looped, groupNode("leaf")};
     auto node = std::make_shared<Node>("A");
     node->setGltfNode(looped);
     EXPECT_EQ(names(node->getChildren()), std::vector<std::string>{"A > leaf"});
@@ -166,10 +169,10 @@ TEST(Node, FindsEachLevelBeforeTheNext) {
 TEST(Node, BoxesTakeOwnMeshesInModelSpaceAndChildrenInWorldSpace) {
     Scenegraph scene;
     auto parent = std::make_shared<Node>("parent");
-    parent->setGltfNode(makeGltfNode("cube", {unitCube()}));
+    parent->setGltfNode(meshNode({unitCube()}, "cube"));
     parent->translate({10, 0, 0});
     auto child = std::make_shared<Node>("child");
-    child->setGltfNode(makeGltfNode("cube", {unitCube()}));
+    child->setGltfNode(meshNode({unitCube()}, "cube"));
     child->translate({0, 5, 0});
     scene.addNode(parent);
     scene.addNode(child, parent);

@@ -6,18 +6,55 @@
 #include "models/rendering/Mesh.h"
 #include "scene/RayTests.h"
 #include "scene/Scenegraph.h"
-#include "support/GltfBuilders.h"
+#include "support/GltfBuilder.h"
 
 namespace kv::viewer::scenegraph {
 namespace {
 
-using test::makeFloorSquare;
-using test::makeGltfNode;
-using test::makeMesh;
-using test::makePrimitive;
+using test::trianglePrimitive;
 using util::Vec2;
 using util::Vec3;
 using util::Vec4;
+
+/// An accessor over a buffer of its own holding exactly `bytes`.
+std::shared_ptr<gltf::Accessor> rawAccessor(std::vector<uint8_t> bytes, int componentType,
+                                            gltf::AccessorType type, int count, int stride = 0) {
+    auto view = std::make_shared<gltf::BufferView>();
+    view->buffer = std::make_shared<gltf::Buffer>();
+    view->buffer->data = std::move(bytes);
+    view->byteLength = static_cast<int>(view->buffer->data.size());
+    view->byteStride = stride;
+    auto accessor = std::make_shared<gltf::Accessor>();
+    accessor->bufferView = view;
+    accessor->componentType = componentType;
+    accessor->type = type;
+    accessor->count = count;
+    accessor->byteStride = stride;
+    return accessor;
+}
+
+template <class T>
+std::vector<uint8_t> bytesOf(const std::vector<T>& values) {
+    std::vector<uint8_t> bytes(values.size() * sizeof(T));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+gltf::Primitive withMode(gltf::Primitive primitive, int mode) {
+    primitive.mode = mode;
+    return primitive;
+}
+
+std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives) {
+    auto mesh = std::make_shared<gltf::Mesh>();
+    mesh->primitives = std::move(primitives);
+    return mesh;
+}
+
+/// Two triangles covering the square from (-1, -1) to (1, 1) in x and z at height y, facing up.
+gltf::Primitive floorSquare(float y) {
+    return trianglePrimitive({{-1, y, -1}, {-1, y, 1}, {1, y, 1}, {1, y, -1}}, {0, 1, 2, 0, 2, 3});
+}
 
 // Triangles lie in the plane y = 0 unless a case says otherwise; segments come down from y = 1.
 const Vec3 kTriangle[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
@@ -33,7 +70,7 @@ TEST(RayTests, TriangleIsARayAndTheOthersAreSegments) {
     EXPECT_TRUE(intersectRayTriangle(p0, p1, kTriangle[0], kTriangle[1], kTriangle[2], &t));
     EXPECT_FLOAT_EQ(t, 1.5f);
 
-    const auto mesh = makeMesh({makePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]})});
+    const auto mesh = test::triangleMesh({kTriangle[0], kTriangle[1], kTriangle[2]});
     EXPECT_FALSE(intersectRayPrimitive(p0, p1, mesh->primitives[0], &t));
     EXPECT_EQ(t, FLT_MAX);
     EXPECT_FALSE(intersectRayMesh(p0, p1, mesh, &t));
@@ -61,7 +98,7 @@ TEST(RayTests, PrimitiveModesGiveTheirTriangles) {
     };
     const Case cases[] = {{5, true, true}, {4, true, false}, {1, false, false}};
     for (const Case& c : cases) {
-        const auto primitive = makePrimitive(strip, {}, c.mode);
+        const auto primitive = withMode(trianglePrimitive(strip), c.mode);
         const auto [a0, a1] = down(0.2f, 0.2f);
         const auto [b0, b1] = down(1.7f, 0.2f);
         EXPECT_EQ(intersectRayPrimitive(a0, a1, primitive, nullptr), c.firstHit) << c.mode;
@@ -72,28 +109,32 @@ TEST(RayTests, PrimitiveModesGiveTheirTriangles) {
 TEST(RayTests, IndicesOfEveryUnsignedTypeGiveTheSameHits) {
     const std::vector<Vec3> positions = {{5, 5, 5}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     const auto [p0, p1] = down(0.2f, 0.2f);
-    for (int type : {gltf::kUnsignedByte, gltf::kUnsignedShort, gltf::kUnsignedInt}) {
-        auto primitive = makePrimitive(positions);
-        primitive.indices = test::makeIndices({1, 2, 3}, type);
+    const std::shared_ptr<gltf::Accessor> indices[] = {
+        rawAccessor({1, 2, 3}, gltf::kUnsignedByte, gltf::AccessorType::SCALAR, 3),
+        test::indexAccessor({1, 2, 3}), test::indexAccessor({1, 2, 3}, true)};
+    for (const auto& accessor : indices) {
+        const int type = accessor->componentType;
+        auto primitive = trianglePrimitive(positions);
+        primitive.indices = accessor;
         float t = 0;
         EXPECT_TRUE(intersectRayPrimitive(p0, p1, primitive, &t)) << type;
         EXPECT_FLOAT_EQ(t, 0.5f) << type;
     }
-    auto floats = makePrimitive(positions);
+    auto floats = trianglePrimitive(positions);
     floats.indices =
-        test::makeAccessor(std::vector<uint8_t>(12), gltf::kFloat, gltf::AccessorType::SCALAR, 3);
+        rawAccessor(bytesOf<float>({1, 2, 3}), gltf::kFloat, gltf::AccessorType::SCALAR, 3);
     EXPECT_FALSE(intersectRayPrimitive(p0, p1, floats, nullptr));
 }
 
 TEST(RayTests, HostileGeometryGivesNoTriangle) {
     const auto [p0, p1] = down(0.2f, 0.2f);
-    auto pastPositions = makePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
-    pastPositions.indices = test::makeIndices({0, 1, 60000});
-    auto pastBuffer = makePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
+    auto pastPositions = trianglePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
+    pastPositions.indices = test::indexAccessor({0, 1, 60000});
+    auto pastBuffer = trianglePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
     pastBuffer.attributes["POSITION"]->count = 1000;
-    auto noPositions = makePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
+    auto noPositions = trianglePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
     noPositions.attributes.clear();
-    auto emptyPositions = makePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
+    auto emptyPositions = trianglePrimitive({kTriangle[0], kTriangle[1], kTriangle[2]});
     emptyPositions.attributes["POSITION"] = nullptr;
     for (const auto* primitive : {&pastPositions, &pastBuffer, &noPositions, &emptyPositions}) {
         EXPECT_FALSE(intersectRayPrimitive(p0, p1, *primitive, nullptr));
@@ -106,20 +147,16 @@ TEST(RayTests, PositionsAreReadByStrideAndComponentType) {
     std::vector<float> interleaved;
     for (const Vec3& v : kTriangle)
         interleaved.insert(interleaved.end(), {v.x, v.y, v.z, 9, 9, 9, 9, 9});
-    std::vector<uint8_t> bytes(interleaved.size() * sizeof(float));
-    std::memcpy(bytes.data(), interleaved.data(), bytes.size());
     gltf::Primitive strided;
     strided.attributes["POSITION"] =
-        test::makeAccessor(bytes, gltf::kFloat, gltf::AccessorType::VEC3, 3, 32);
+        rawAccessor(bytesOf(interleaved), gltf::kFloat, gltf::AccessorType::VEC3, 3, 32);
     EXPECT_TRUE(intersectRayPrimitive(p0, p1, strided, nullptr));
 
     // Quantised positions, in units of a tenth of the triangle.
-    const uint16_t shorts[] = {0, 0, 0, 0, 0, 10, 10, 0, 0};
-    std::vector<uint8_t> shortBytes(sizeof shorts);
-    std::memcpy(shortBytes.data(), shorts, sizeof shorts);
+    const std::vector<uint16_t> shorts = {0, 0, 0, 0, 0, 10, 10, 0, 0};
     gltf::Primitive quantised;
     quantised.attributes["POSITION"] =
-        test::makeAccessor(shortBytes, gltf::kUnsignedShort, gltf::AccessorType::VEC3, 3);
+        rawAccessor(bytesOf(shorts), gltf::kUnsignedShort, gltf::AccessorType::VEC3, 3);
     const auto [q0, q1] = down(2, 2);
     EXPECT_TRUE(intersectRayPrimitive(q0, q1, quantised, nullptr));
 }
@@ -160,9 +197,9 @@ TEST(RayTests, RenderMeshAndLines) {
 /// A node showing floor squares at the given heights, each its own primitive of one mesh.
 std::shared_ptr<Node> floors(const std::string& name, std::vector<float> heights) {
     std::vector<gltf::Primitive> primitives;
-    for (float y : heights) primitives.push_back(makeFloorSquare(-1, -1, 1, 1, y));
+    for (float y : heights) primitives.push_back(floorSquare(y));
     auto node = std::make_shared<Node>(name);
-    node->setGltfNode(makeGltfNode(name, {makeMesh(std::move(primitives))}));
+    node->setGltfNode(test::meshNode({meshOf(std::move(primitives))}, name));
     return node;
 }
 

@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "scene/Scenegraph.h"
-#include "support/GltfBuilders.h"
+#include "support/GltfBuilder.h"
 
 namespace kv::viewer::scenegraph {
 namespace {
 
-using test::makeGltfNode;
+using test::groupNode;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -136,7 +136,7 @@ TEST_F(ScenegraphTest, ContentChangesReachTheListeners) {
     scene.addNode(node);
     recorder.take();
 
-    auto content = makeGltfNode("X", {}, {makeGltfNode("Y")});
+    auto content = groupNode("X", {groupNode("Y")});
     node->setGltfNode(content);
     EXPECT_THAT(recorder.take(), ElementsAre("changed N from -", "added N > Y"));
     node->setGltfNode(content);
@@ -171,7 +171,7 @@ TEST(Scenegraph, NodesOutliveTheirSceneDetached) {
 
     EXPECT_EQ(item->getScenegraph(), nullptr);
     const auto lock = item->lockScene();
-    item->setGltfNode(makeGltfNode("model", {}, {makeGltfNode("part")}));
+    item->setGltfNode(groupNode("model", {groupNode("part")}));
     EXPECT_EQ(item->getChildren().size(), 1u);
     EXPECT_THAT(recorder.events, IsEmpty());
 }
@@ -191,7 +191,7 @@ TEST(Scenegraph, CompletionsWriteUnderTheLockThatFramesHold) {
     std::thread downloads([&] {
         for (int round = 0; round < 30; ++round) {
             for (const auto& item : items) {
-                auto content = makeGltfNode("model", {}, {makeGltfNode("part")});
+                auto content = groupNode("model", {groupNode("part")});
                 item->setGltfNode(content);
                 const auto lock = item->lockScene();
                 if (!item->getScenegraph()) continue;
@@ -278,7 +278,7 @@ TEST(Scenegraph, CompletionThatOutlivesTheSceneTouchesNothingGone) {
         for (int i = 0; i < 500; ++i) {
             auto node = weakItem.lock();
             if (!node) return;
-            node->setGltfNode(makeGltfNode(std::to_string(i)));
+            node->setGltfNode(groupNode(std::to_string(i)));
         }
     });
     go = true;
