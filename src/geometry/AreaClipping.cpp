@@ -156,9 +156,11 @@ void clipAreaMeshes(std::vector<MeshData>& meshes, float cutHeight) {
         std::vector<CutSegment> segments;
         for (const auto& face : mesh.faces) {
             if (face.size() < 3) continue;
-            MeshData triangle{mesh.name, mesh.material,
-                              {mesh.vertices[face[0]], mesh.vertices[face[1]], mesh.vertices[face[2]]},
-                              {{0, 1, 2}}};
+            MeshData triangle{
+                mesh.name,
+                mesh.material,
+                {mesh.vertices[face[0]], mesh.vertices[face[1]], mesh.vertices[face[2]]},
+                {{0, 1, 2}}};
             MeshData piece;
             if (splitMeshByPlane(plane, triangle, piece, kPlaneEpsilon, &segments)) {
                 pieces.push_back(std::move(piece));

@@ -47,8 +47,8 @@ std::vector<Vec3> polylineOf(const std::vector<model::PolyPoint>& points) {
         polyline.push_back(p.point);
         if (!p.curved) continue;
         for (int k = 1; k < kCurveSteps; ++k) {
-            polyline.push_back(
-                util::quadraticBezier(p.point, p.next, p.control, static_cast<float>(k) / kCurveSteps));
+            polyline.push_back(util::quadraticBezier(p.point, p.next, p.control,
+                                                     static_cast<float>(k) / kCurveSteps));
         }
     }
     return polyline;
@@ -230,7 +230,8 @@ void buildArea(const model::Design& design, const model::Area& area, MeshData& m
     if (!isSurface(area)) {
         for (const auto& cutout : design.areas) {
             if (!cutout->isCutout || !isUsableArea(*cutout)) continue;
-            if (areaBounds(*cutout).intersects(box)) addAreaContour(tess.get(), cutout->points, true);
+            if (areaBounds(*cutout).intersects(box))
+                addAreaContour(tess.get(), cutout->points, true);
         }
     }
     const TESSreal down[3] = {0, 0, -1};
@@ -286,7 +287,8 @@ void buildAreaMeshes(const model::Design& design, std::vector<MeshData>& out, fl
     for (const auto& area : design.areas) {
         if (area->isCutout || area->hideIn3D) continue;
         const bool solid = isSurface(*area) && area->thickness > kThin;
-        out.push_back({(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
+        out.push_back(
+            {(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
         // An area with numbers that cannot be built keeps its empty record and its number.
         if (isUsableArea(*area)) buildArea(design, *area, out.back());
         ++n;

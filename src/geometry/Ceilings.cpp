@@ -172,9 +172,10 @@ void pruneAll(CeilingGraph& graph) {
         if (found->second.size() == 1) {
             const CeilingPoint far = found->second.front();
             auto& farList = graph.nodes.at(far);
-            const auto entry = std::find_if(farList.begin(), farList.end(), [&](const CeilingPoint& q) {
-                return q.position.x == node.position.x && q.position.y == node.position.y;
-            });
+            const auto entry =
+                std::find_if(farList.begin(), farList.end(), [&](const CeilingPoint& q) {
+                    return q.position.x == node.position.x && q.position.y == node.position.y;
+                });
             if (entry != farList.end()) farList.erase(entry);
             graph.edges.erase({node, far});
             graph.edges.erase({far, node});
@@ -205,7 +206,8 @@ public:
                 const auto cell = cells_.find(key(cx + dx, cy + dy));
                 if (cell == cells_.end()) continue;
                 for (size_t i : cell->second) {
-                    if (alive[i] && util::length(segments_[i].start.position.xy() - p) < kContinues) {
+                    if (alive[i] &&
+                        util::length(segments_[i].start.position.xy() - p) < kContinues) {
                         found.push_back(i);
                     }
                 }
@@ -342,18 +344,18 @@ std::vector<AreaReach> floorAreasOf(const model::Design& design) {
     return result;
 }
 
-const model::Area* matchingArea(const CeilingPolygon& polygon, const std::vector<AreaReach>& areas) {
+const model::Area* matchingArea(const CeilingPolygon& polygon,
+                                const std::vector<AreaReach>& areas) {
     for (const auto& candidate : areas) {
-        const bool within = std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(),
-                                        [&](const Vec2& p) {
-                                            return p.x >= candidate.lo.x && p.x <= candidate.hi.x &&
-                                                   p.y >= candidate.lo.y && p.y <= candidate.hi.y;
-                                        });
+        const bool within =
+            std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(), [&](const Vec2& p) {
+                return p.x >= candidate.lo.x && p.x <= candidate.hi.x && p.y >= candidate.lo.y &&
+                       p.y <= candidate.hi.y;
+            });
         if (!within) continue;
-        const bool onOutline = std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(),
-                                           [&](const Vec2& p) {
-                                               return liesOnOutline(p, *candidate.area);
-                                           });
+        const bool onOutline =
+            std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(),
+                        [&](const Vec2& p) { return liesOnOutline(p, *candidate.area); });
         if (onOutline) return candidate.area;
     }
     return nullptr;

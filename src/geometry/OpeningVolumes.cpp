@@ -39,8 +39,8 @@ struct BlockStyle {
     float backSlot = kBack;
 };
 template <class Uv>
-int32_t addBlock(MeshData& mesh, const Vec2& p, float hd, const Vec3& normal, const BlockStyle& style,
-                 Uv uvAt) {
+int32_t addBlock(MeshData& mesh, const Vec2& p, float hd, const Vec3& normal,
+                 const BlockStyle& style, Uv uvAt) {
     const float zs[4] = {style.backFirst ? -hd : hd, 0, 0, style.backFirst ? hd : -hd};
     const bool frontFirst = !style.backFirst;
     int32_t first = -1;
@@ -194,8 +194,8 @@ MeshData buildArchedOpeningVolume(const Vec3& size, bool flatArch, bool isWindow
     if (!clipped) {
         const float sideTop = h - rise;
         const BlockStyle sideStyle{true, kFront, kBack};
-        const int32_t r0 = addBlock(mesh, {hw, 0}, hd, {1, 0, 0}, sideStyle,
-                                    [](float z) { return Vec2(z, 0); });
+        const int32_t r0 =
+            addBlock(mesh, {hw, 0}, hd, {1, 0, 0}, sideStyle, [](float z) { return Vec2(z, 0); });
         const int32_t r1 = addBlock(mesh, {hw, sideTop}, hd, {1, 0, 0}, sideStyle,
                                     [&](float z) { return Vec2(z, -sideTop); });
         const int32_t l0 = addBlock(mesh, {-hw, 0}, hd, {-1, 0, 0}, sideStyle,
@@ -219,8 +219,8 @@ MeshData buildArchedOpeningVolume(const Vec3& size, bool flatArch, bool isWindow
     }
 
     const BlockStyle revealStyle{true, kFront, kBack};
-    const int32_t topBlock = addBlock(mesh, {0, h}, hd, {0, 1, 0}, revealStyle,
-                                      [](float z) { return Vec2(0, z); });
+    const int32_t topBlock =
+        addBlock(mesh, {0, h}, hd, {0, 1, 0}, revealStyle, [](float z) { return Vec2(0, z); });
     int32_t previousRight = topBlock, previousLeft = topBlock;
     for (const auto& point : arch) {
         const int32_t r = addBlock(mesh, point.p, hd, point.normal, revealStyle,
@@ -271,12 +271,18 @@ MeshData buildBoxOpeningVolume(const Vec3& size, bool isWindow) {
     } quads[] = {
         {{{-hw, h, hd}, {-hw, 0, hd}, {hw, 0, hd}, {hw, h, hd}}, {0, 0, 1}, Uv::None, kFront},
         {{{hw, 0, hd}, {hw, 0, 0}, {hw, h, 0}, {hw, h, hd}}, {1, 0, 0}, Uv::Side, kFront},
-        {{{-hw, 0, 0}, {-hw, 0, hd}, {-hw, h, hd}, {-hw, h, 0}}, {-1, 0, 0}, Uv::NegatedSide, kFront},
+        {{{-hw, 0, 0}, {-hw, 0, hd}, {-hw, h, hd}, {-hw, h, 0}},
+         {-1, 0, 0},
+         Uv::NegatedSide,
+         kFront},
         {{{-hw, h, hd}, {hw, h, hd}, {hw, h, 0}, {-hw, h, 0}}, {0, 1, 0}, Uv::Plan, kFront},
         {{{hw, 0, hd}, {-hw, 0, hd}, {-hw, 0, 0}, {hw, 0, 0}}, {0, -1, 0}, Uv::Plan, bottomFront},
         {{{hw, 0, 0}, {hw, 0, -hd}, {hw, h, -hd}, {hw, h, 0}}, {1, 0, 0}, Uv::Side, kBack},
         {{{hw, 0, -hd}, {-hw, 0, -hd}, {-hw, h, -hd}, {hw, h, -hd}}, {0, 0, -1}, Uv::None, kBack},
-        {{{-hw, 0, -hd}, {-hw, 0, 0}, {-hw, h, 0}, {-hw, h, -hd}}, {-1, 0, 0}, Uv::NegatedSide, kBack},
+        {{{-hw, 0, -hd}, {-hw, 0, 0}, {-hw, h, 0}, {-hw, h, -hd}},
+         {-1, 0, 0},
+         Uv::NegatedSide,
+         kBack},
         {{{-hw, h, 0}, {hw, h, 0}, {hw, h, -hd}, {-hw, h, -hd}}, {0, 1, 0}, Uv::Plan, kBack},
         {{{hw, 0, 0}, {-hw, 0, 0}, {-hw, 0, -hd}, {hw, 0, -hd}}, {0, -1, 0}, Uv::Plan, bottomBack},
     };

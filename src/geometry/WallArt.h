@@ -13,8 +13,9 @@
 
 namespace kv::engine {
 
-/// The picture's rectangle on a side: corners as (plan x, plan y, elevation), wound against the side
-/// outline, with what the texture coordinates need. Distances along the side start at its `start`.
+/// The picture's rectangle on a side: corners as (plan x, plan y, elevation), wound against the
+/// side outline, with what the texture coordinates need. Distances along the side start at its
+/// `start`.
 struct WallArtRectangle {
     std::array<util::Vec3, 4> corners;
     float x0 = 0;      ///< Along the side, where the first tile starts, m.

@@ -94,9 +94,9 @@ void buildStraightTop(WallBuild& build) {
     }
     if (splitsOnCentreLine(wall)) {
         if (crossed) {
-            addTriangles(mesh, base - 6,
-                         {{12, 7, 10}, {12, 10, 8}, {12, 8, 13}, {12, 13, 9}, {12, 9, 11},
-                          {12, 11, 6}});
+            addTriangles(
+                mesh, base - 6,
+                {{12, 7, 10}, {12, 10, 8}, {12, 8, 13}, {12, 13, 9}, {12, 9, 11}, {12, 11, 6}});
         } else {
             addTriangles(mesh, base - 6, {{6, 7, 10}, {10, 11, 6}, {8, 9, 11}, {11, 10, 8}});
         }
@@ -120,8 +120,8 @@ void buildCurvedBody(WallBuild& build) {
             const EdgeSample& s = side.samples[side.reversed ? n : count - 1 - n];
             const float height = build.capped(s.position.z + s.height);
             const Vec3 normal(s.normal.x, 0, s.normal.y);
-            mesh.vertices.push_back({{s.position.x, s.position.z, s.position.y}, normal, s.u,
-                                     -s.position.z, slot});
+            mesh.vertices.push_back(
+                {{s.position.x, s.position.z, s.position.y}, normal, s.u, -s.position.z, slot});
             mesh.vertices.push_back(
                 {{s.position.x, height, s.position.y}, normal, s.u, -height, slot});
             bottom.push_back(s.position);

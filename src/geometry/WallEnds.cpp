@@ -60,8 +60,12 @@ void addWallEndFaces(const std::shared_ptr<WallEdge>& side, MeshData& mesh, floa
         const Vec2 dir = atEnd ? util::normalize(q - centre) : util::normalize(centre - q);
         const float top = cappedAt(band.top, cutHeight);
         const std::vector<Vec3> quad =
-            atEnd ? std::vector<Vec3>{{centre, band.bottom}, {centre, top}, {q, top}, {q, band.bottom}}
-                  : std::vector<Vec3>{{q, band.bottom}, {q, top}, {centre, top}, {centre, band.bottom}};
+            atEnd ? std::vector<Vec3>{{centre, band.bottom},
+                                      {centre, top},
+                                      {q, top},
+                                      {q, band.bottom}}
+                  : std::vector<Vec3>{
+                        {q, band.bottom}, {q, top}, {centre, top}, {centre, band.bottom}};
         const float t = util::projectionParameter(side->start, side->end, q);
         const bool outside = t < 0 || t > 1;
         float c = util::length(sidePoint - q);

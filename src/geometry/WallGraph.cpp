@@ -45,8 +45,8 @@ public:
             for (int64_t dx = -1; dx <= 1; ++dx) {
                 for (int64_t dy = -1; dy <= 1; ++dy) {
                     const auto found = cells_.find(key(cx + dx, cy + dy));
-                    if (found != cells_.end()) near.insert(near.end(), found->second.begin(),
-                                                           found->second.end());
+                    if (found != cells_.end())
+                        near.insert(near.end(), found->second.begin(), found->second.end());
                 }
             }
             for (size_t j : near) {
@@ -286,8 +286,8 @@ void joinEdgeEnds(const Vec2& p, EdgeEndRef& a, const EdgeEndRef& b) {
     if (alignment < kParallel) {
         Vec2 found = p;
         if (!curvedA && !curvedB) {
-            util::intersectSegments(a.side->start, a.side->start + a.side->direction,
-                                    b.side->start, b.side->start + b.side->direction, found);
+            util::intersectSegments(a.side->start, a.side->start + a.side->direction, b.side->start,
+                                    b.side->start + b.side->direction, found);
             x = found;
         } else if (!curvedA) {
             EdgeEndRef curved = b;

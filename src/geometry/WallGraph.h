@@ -93,7 +93,7 @@ struct EdgeEndRef {
     std::shared_ptr<WallEdge> side;
     float bottom = 0;
     float top = 0;
-    util::Vec2* point = nullptr;          ///< The side's `start` or `end`.
+    util::Vec2* point = nullptr;              ///< The side's `start` or `end`.
     std::vector<JointBand>* bands = nullptr;  ///< Its `startBands` or `endBands`.
 };
 

@@ -36,8 +36,8 @@ void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& en
         const WallEdge* next = nullptr;
         JunctionPoint far;
         for (const auto& q : found->second) {
-            const auto edge = beyondA ? graph.edges.find({junction, q})
-                                      : graph.edges.find({q, junction});
+            const auto edge =
+                beyondA ? graph.edges.find({junction, q}) : graph.edges.find({q, junction});
             if (edge == graph.edges.end()) continue;
             if (continues(*edge->second, side, *previous)) {
                 next = edge->second.get();
@@ -101,8 +101,8 @@ void addOpeningVolume(const model::Opening& opening, std::vector<CsgMesh>& volum
         const std::string& material =
             opening.thresholdAssetId.empty() ? opening.thresholdColor : opening.thresholdAssetId;
         if (!material.empty()) {
-            const float slot =
-                slotValue(WallPartSlot::FirstThreshold) + static_cast<float>(thresholdMaterials.size());
+            const float slot = slotValue(WallPartSlot::FirstThreshold) +
+                               static_cast<float>(thresholdMaterials.size());
             thresholdMaterials.push_back(material);
             for (auto& v : volume.vertices) {
                 if (v.slot != slotValue(WallPartSlot::Other)) continue;
@@ -117,7 +117,8 @@ void addOpeningVolume(const model::Opening& opening, std::vector<CsgMesh>& volum
 
 void placeWallOpenings(const model::Wall& wall, const WallSides& sides,
                        const std::vector<NeighbourOpening>& neighbours,
-                       std::vector<CsgMesh>& volumes, std::vector<std::string>& thresholdMaterials) {
+                       std::vector<CsgMesh>& volumes,
+                       std::vector<std::string>& thresholdMaterials) {
     for (const auto& opening : wall.openings) {
         if (!isUsableOpening(*opening)) continue;
         const float t = opening->t;
@@ -146,7 +147,8 @@ void placeWallOpenings(const model::Wall& wall, const WallSides& sides,
         static_cast<double>(std::atan2(d.x / length, -d.y / length) * 180.0f) / util::kPi - 90);
     for (const auto& [opening, p] : neighbours) {
         model::Opening copy = *opening;
-        const Vec3 middle = util::lerp(wall.a, wall.b, p) + offsetToMiddle(wall, sides.side0->normal);
+        const Vec3 middle =
+            util::lerp(wall.a, wall.b, p) + offsetToMiddle(wall, sides.side0->normal);
         copy.position.x = middle.x;
         copy.position.y = middle.y;
         const float base = p * wall.b.z + (1 - p) * wall.a.z + kLeastElevation;

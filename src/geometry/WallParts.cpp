@@ -45,7 +45,8 @@ void splitWallParts(const WallBuild& build, int number, std::vector<MeshData>& r
     emit(static_cast<size_t>(WallPartSlot::LeftArt), "_left_art", "url:" + wall.left.src, false);
     emit(static_cast<size_t>(WallPartSlot::RightArt), "_right_art", "url:" + wall.right.src, false);
     for (size_t n = 0; n < thresholds; ++n) {
-        emit(kFixedParts + n, "_threshold_" + std::to_string(n), build.thresholdMaterials[n], false);
+        emit(kFixedParts + n, "_threshold_" + std::to_string(n), build.thresholdMaterials[n],
+             false);
     }
 }
 

@@ -58,7 +58,8 @@ TEST_P(OpeningShape, IsAClosedOutwardSolidOfItsShape) {
         EXPECT_EQ(test::misfacedCount(triangles), 0) << type;
         EXPECT_EQ(test::windingAt(triangles, {0.01f, c.height * 0.1f, 0.01f}), 1) << type;
         if (c.crossSection > 0) {
-            EXPECT_NEAR(test::volumeOf(triangles), c.crossSection * 0.2, c.crossSection * 0.2 * 0.01)
+            EXPECT_NEAR(test::volumeOf(triangles), c.crossSection * 0.2,
+                        c.crossSection * 0.2 * 0.01)
                 << type;
         }
         for (const auto& v : mesh.vertices) {

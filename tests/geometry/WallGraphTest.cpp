@@ -88,10 +88,10 @@ TEST_P(WallGraphInFrame, DegenerateAndDoubledWallsSpoilNoJoint) {
         b->wall({-2, 0, 0}, {0, 0, 0});
         b->wall({0, 0, 0}, {0, 2, 0});
     }
-    spoilt.wall({0, 0, 0}, {0, 0, 0});           // no length
-    spoilt.wall({0, 2, 0}, {0, 0, 0}, 0.5f);     // the second wall again, the other way round
-    spoilt.wall({0, 0, 0}, {NAN, 1, 0});         // not a number
-    spoilt.wall({0, 0, 0}, {1e30f, 0, 0});       // beyond the range
+    spoilt.wall({0, 0, 0}, {0, 0, 0});        // no length
+    spoilt.wall({0, 2, 0}, {0, 0, 0}, 0.5f);  // the second wall again, the other way round
+    spoilt.wall({0, 0, 0}, {NAN, 1, 0});      // not a number
+    spoilt.wall({0, 0, 0}, {1e30f, 0, 0});    // beyond the range
     spoilt.wall({0, 0, 0}, {0, -2, 0}).heightA = INFINITY;
     const auto designA = plain.design(), designB = spoilt.design();
     const WallGraph expected(*designA);
