@@ -1006,8 +1006,11 @@ def plant_shape():
     s.cylinder("pot", (0, 0, 0), 0.17, 0.32, top_radius=0.21, segments=16)
     s.cylinder("soil", (0, 0.30, 0), 0.195, 0.01, segments=16)
     s.cylinder("stem", (0, 0.30, 0), 0.015, 0.55, segments=6)
-    for y, r, h in ((0.55, 0.30, 0.45), (0.85, 0.25, 0.40), (1.10, 0.17, 0.30)):
-        s.cylinder("leaves", (0, y, 0), r, h, top_radius=0.0, segments=9)
+    # leaf clusters: low double cones around the stem
+    for x, y, z, r in ((0.0, 1.02, 0.0, 0.22), (0.16, 0.80, 0.06, 0.19), (-0.15, 0.70, -0.05, 0.18),
+                       (0.02, 0.62, 0.17, 0.16), (-0.05, 0.88, -0.17, 0.17)):
+        s.cylinder("leaves", (x, y - r * 0.7, z), 0.0, r * 0.7, top_radius=r, segments=8)
+        s.cylinder("leaves", (x, y, z), r, r * 0.7, top_radius=0.0, segments=8)
     return s
 
 
@@ -1061,25 +1064,27 @@ def lever(s, x, y, z_face, side):
 
 
 def interior_door():
-    """A flush white door leaf of 0.8 x 2.0 m in a frame for walls of about 12 cm."""
+    """A flush door leaf of 0.78 x 1.99 m in a frame for holes of 0.9 x 2.05 m in walls of
+    about 12 cm."""
     def leaf(s):
-        s.box("KV_DOOR", 0.0, 0.8, 0.0, 2.0, -0.02, 0.02)
+        s.box("KV_DOOR", 0.0, 0.78, 0.0, 1.99, -0.02, 0.02)
         for side in (1, -1):
-            lever(s, 0.72, 1.02, 0.02 * side, side)
-    return nine_part(0.8, 2.0, 0.06, 0.145, leaf)
+            lever(s, 0.70, 1.02, 0.02 * side, side)
+    return nine_part(0.78, 1.99, 0.06, 0.145, leaf)
 
 
 def entrance_door():
-    """A panelled front door with a glazed upper panel, for walls of about 25 cm."""
+    """A front door with a glazed upper panel, for holes of 1.0 x 2.1 m in walls of about
+    25 cm."""
     def leaf(s):
-        s.box("KV_DOOR", 0.0, 0.14, 0.0, 2.1, -0.03, 0.03)
-        s.box("KV_DOOR", 0.76, 0.9, 0.0, 2.1, -0.03, 0.03)
-        s.box("KV_DOOR", 0.14, 0.76, 0.0, 1.2, -0.03, 0.03)
-        s.box("KV_DOOR", 0.14, 0.76, 1.8, 2.1, -0.03, 0.03)
-        s.box("KV_GLASS", 0.14, 0.76, 1.2, 1.8, -0.006, 0.006)
+        s.box("KV_DOOR", 0.0, 0.14, 0.0, 2.03, -0.03, 0.03)
+        s.box("KV_DOOR", 0.72, 0.86, 0.0, 2.03, -0.03, 0.03)
+        s.box("KV_DOOR", 0.14, 0.72, 0.0, 1.2, -0.03, 0.03)
+        s.box("KV_DOOR", 0.14, 0.72, 1.8, 2.03, -0.03, 0.03)
+        s.box("KV_GLASS", 0.14, 0.72, 1.2, 1.8, -0.006, 0.006)
         for side in (1, -1):
-            lever(s, 0.82, 1.05, 0.03 * side, side)
-    return nine_part(0.9, 2.1, 0.07, 0.28, leaf)
+            lever(s, 0.79, 1.05, 0.03 * side, side)
+    return nine_part(0.86, 2.03, 0.07, 0.28, leaf)
 
 
 def casement_window():
@@ -1176,8 +1181,10 @@ class LegacyAsset:
     def __init__(self, id, name):
         self.id, self.name = id, name
         self.url3 = "models/original/%s.kmz" % id
-        # The legacy content server keeps the viewer's copy next to the original.
-        self.path = "legacy/assets/models/webgl-3/%s.webglz" % id
+        # The viewer's copy lies next to the original: the legacy URL rule turns the reply's
+        # "original" into "webgl-3" and ".kmz" into ".webglz".
+        viewer_copy = self.url3.replace("original", "webgl-3", 1).replace(".kmz", ".webglz", 1)
+        self.path = BASE_URLS["legacyAssetBaseUrl"].lstrip("/") + "/assets/" + viewer_copy
 
     def model(self):
         shape = plant_shape()
@@ -1208,7 +1215,7 @@ class LegacyAsset:
         })
 
 
-PLANT = LegacyAsset("30412", "Fiddle-leaf fig in terracotta pot")
+PLANT = LegacyAsset("30412", "Olive tree in terracotta pot")
 LEGACY = {"plant": PLANT}
 
 # Doors and windows by catalogue code: the codes whose holes the wall geometry shapes by itself
@@ -1240,7 +1247,7 @@ MATERIALS = [
                   lambda: wood_planks(256, (186, 140, 94), 6, 3)),
     FloorMaterial("ash_light", "Ash light", "floor", "#d2b38c", 120, 120,
                   lambda: wood_planks(256, (214, 184, 146), 6, 9)),
-    FloorMaterial("tile_terrazzo_30", "Terrazzo tile 30", "floor", "#d9d4cb", 60, 60,
+    FloorMaterial("tile_beige_30", "Porcelain tile beige 30", "floor", "#d9d4cb", 60, 60,
                   lambda: tiles(128, 2, (214, 208, 198), (160, 156, 150), 5, variation=0.05)),
     FloorMaterial("tile_grey_20", "Stone tile grey 20", "floor", "#9a9c9a", 40, 40,
                   lambda: tiles(128, 2, (150, 153, 152), (205, 205, 200), 8, variation=0.07)),
@@ -1425,8 +1432,8 @@ THRESHOLD_STONE = {"refid": "slate_40"}
 
 
 def door(t, code="1102", **kwargs):
-    return Opening("door", code, t, 0.8 if code == "1102" else 1.0, 2.0 if code == "1102" else 2.1,
-                   **kwargs)
+    width, height = (0.9, 2.05) if code == "1102" else (1.0, 2.1)
+    return Opening("door", code, t, width, height, **kwargs)
 
 
 def window(t, width, height, sill, code="2201"):
@@ -1473,7 +1480,7 @@ def ground_floor():
         Room("Living room", [(0, 0), (1.0, 0, (2.8, -1.6)), (4.6, 0), (5.6, 0), (5.6, 4.4),
                              (0, 4.4)], "oak_natural", LIVING_WALLS, rotation=90,
              label_offset=(0.0, -0.6)),
-        Room("Kitchen", [(5.6, 0), (10, 0), (10, 3.4), (5.6, 3.4)], "tile_terrazzo_30",
+        Room("Kitchen", [(5.6, 0), (10, 0), (10, 3.4), (5.6, 3.4)], "tile_beige_30",
              KITCHEN_WALLS, label_offset=(0.0, 0.2)),
         Room("Study", [(5.6, 3.4), (10, 3.4), (10, 5.6), (5.6, 5.6)], "oak_natural", STUDY_WALLS),
         Room("Bathroom", [(5.6, 5.6), (10, 5.6), (10, 6.8), (8.8, 8), (5.6, 8)], "tile_grey_20",
@@ -1968,9 +1975,10 @@ def design_materials(design):
     return names
 
 
-def requests_of(designs):
-    """Every request that the engine makes to show the sample's designs, in CDN mode 1 and
-    material quality 1, as (method, path relative to the catalogue root, file, body)."""
+def requests_of(design):
+    """Every request that the engine makes to show one design, in CDN mode 1 and material
+    quality 1: method, path relative to the catalogue root, the file that answers it and, for
+    a POST, the body that the engine sends."""
     requests = []
 
     def add(method, path, file=None, body=None):
@@ -1981,38 +1989,37 @@ def requests_of(designs):
             requests.append(entry)
 
     search, assets = BASE_URLS["searchServiceUrl"], BASE_URLS["assetServiceUrl"]
-    for design in designs:
-        ids = sorted({i.asset for i in design.items})
-        long_ids = [i for i in ids if len(i) > 10]
-        short_ids = [i for i in ids if len(i) <= 10]
-        if long_ids:
-            add("POST", search + "/products/ids", body={"ids": long_ids})
-        for start in range(0, len(short_ids), 20):
-            add("GET", assets + "/assets/multiple_ids?ids=" + ",".join(short_ids[start:start + 20]))
-        codes = sorted({o.code for w in design.walls for o in w.openings})
-        for code in codes:
-            if code in OPENINGS:
-                add("GET", "%s/assets/slices/%s/gltf/%s.glb"
-                    % (BASE_URLS["legacyAssetBaseUrl"], code, code))
-        for item in design.items:
-            if item.legacy:
-                add("GET", "/" + LEGACY[item.key].path)
-            else:
-                add("GET", "%s/%s.glb" % (BASE_URLS["gltfLowQualityBaseUrl"],
-                                          PRODUCT[item.key].model))
-            for material_id in item.materials.values():
-                add("GET", "%s/gltf/2.0/%s.glb" % (BASE_URLS["materialBaseUrl"], material_id))
-        names = sorted(design_materials(design))
-        refs = [n[3:] for n in names if n.startswith("rs-")]
-        if refs:
-            add("POST", search + "/materials/ids", body={"ids": refs})
-        for material in MATERIALS:
-            if material.id in refs:
-                add("GET", "%s/cdb/textures/floor_and_wall/original/%s"
-                    % (BASE_URLS["thumbnailBaseUrl"], material.file))
-        for name in names:
-            if name.startswith("url:"):
-                add("GET", name[4:].replace(PLACEHOLDER_ORIGIN, ""))
+    ids = sorted({i.asset for i in design.items})
+    long_ids = [i for i in ids if len(i) > 10]
+    short_ids = [i for i in ids if len(i) <= 10]
+    if long_ids:
+        add("POST", search + "/products/ids", body={"ids": long_ids})
+    for start in range(0, len(short_ids), 20):
+        add("GET", assets + "/assets/multiple_ids?ids=" + ",".join(short_ids[start:start + 20]))
+    codes = sorted({o.code for w in design.walls for o in w.openings})
+    for code in codes:
+        if code in OPENINGS:
+            add("GET", "%s/assets/slices/%s/gltf/%s.glb"
+                % (BASE_URLS["legacyAssetBaseUrl"], code, code))
+    for item in design.items:
+        if item.legacy:
+            add("GET", "/" + LEGACY[item.key].path)
+        else:
+            add("GET", "%s/%s.glb" % (BASE_URLS["gltfLowQualityBaseUrl"],
+                                      PRODUCT[item.key].model))
+        for material_id in item.materials.values():
+            add("GET", "%s/gltf/2.0/%s.glb" % (BASE_URLS["materialBaseUrl"], material_id))
+    names = sorted(design_materials(design))
+    refs = [n[3:] for n in names if n.startswith("rs-")]
+    if refs:
+        add("POST", search + "/materials/ids", body={"ids": refs})
+    for material in MATERIALS:
+        if material.id in refs:
+            add("GET", "%s/cdb/textures/floor_and_wall/original/%s"
+                % (BASE_URLS["thumbnailBaseUrl"], material.file))
+    for name in names:
+        if name.startswith("url:"):
+            add("GET", name[4:].replace(PLACEHOLDER_ORIGIN, ""))
     return requests
 
 
@@ -2046,8 +2053,8 @@ def catalogue_files(designs):
 
 
 def manifest(designs, files):
-    requests = requests_of(designs)
-    for entry in requests:
+    requests = {str(design.id): requests_of(design) for design in designs}
+    for entry in (e for design in requests.values() for e in design):
         assert entry["file"] in files, entry
     return {
         "about": "The catalogue of the sample flat, laid out by URL path. Serve this folder "
@@ -2055,14 +2062,15 @@ def manifest(designs, files):
                  "path, and replace placeholderOrigin in the project text by the server's "
                  "origin. GET requests are answered by the file at the request's path (the "
                  "query included); the two POST paths are answered by their file whatever "
-                 "the body. The requests list names every request that showing the projects "
-                 "makes with the default CDN mode 1 and material quality 1.",
+                 "the body. requestsByDesign names, per design id, every request that showing "
+                 "the design makes with the default CDN mode 1 and material quality 1 (a POST "
+                 "body lists the ids asked for; the engine may order them otherwise).",
         "baseUrls": BASE_URLS,
         "placeholderOrigin": PLACEHOLDER_ORIGIN,
         "projects": {"json": "../flat.json", "kvml": "../flat.kvml"},
         "cdnMode": 1,
         "materialQuality": 1,
-        "requests": requests,
+        "requestsByDesign": requests,
     }
 
 

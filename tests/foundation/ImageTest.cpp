@@ -1,5 +1,7 @@
 #include "foundation/Image.h"
 
+#include <stb_image_write.h>
+
 #include <cstring>
 
 #include "support/Matchers.h"
@@ -88,6 +90,36 @@ TEST(Image, EveryCutShortOrDamagedPngIsRefusedCleanly) {
         const Image image(damaged);
         if (image.valid) {
             EXPECT_EQ(image.pixels.size(), 16u * 16 * image.channels);
+        }
+    }
+}
+
+TEST(Image, EveryCutShortOrDamagedJpegDecodesCleanly) {
+    const Image original = gradient(24, 16, 3);
+    std::vector<uint8_t> jpeg;
+    const auto append = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<uint8_t>*>(context);
+        out.insert(out.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    ASSERT_TRUE(stbi_write_jpg_to_func(append, &jpeg, original.width, original.height, 3,
+                                       original.pixels.data(), 90));
+    const Image decoded(jpeg);
+    ASSERT_TRUE(decoded.valid);
+    EXPECT_EQ(decoded.channels, 3);
+    // The sanitizers watch these; a picture that still decodes has all its pixels.
+    for (size_t length = 0; length < jpeg.size(); length += 3) {
+        const Image image(jpeg.data(), static_cast<int>(length));
+        if (image.valid) {
+            EXPECT_EQ(image.pixels.size(), 24u * 16 * 3);
+        }
+    }
+    for (size_t i = 0; i < jpeg.size(); ++i) {
+        std::vector<uint8_t> damaged = jpeg;
+        damaged[i] ^= 0xa5;
+        const Image image(damaged);
+        if (image.valid) {
+            EXPECT_EQ(image.pixels.size(),
+                      static_cast<size_t>(image.width) * image.height * image.channels);
         }
     }
 }
