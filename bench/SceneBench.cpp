@@ -50,16 +50,5 @@ BENCHMARK(attachUpdateRemove)->Arg(500)->Arg(5000);
 const bench::Ratio kScaling("5,000 items / 500 items", "attachUpdateRemove/5000",
                             "attachUpdateRemove/500", 25);
 
-/// A frame's update of a scene in which nothing changed: one walk without arithmetic.
-void steadyUpdate(benchmark::State& state) {
-    Scenegraph scene;
-    auto layer = std::make_shared<Node>("furniture");
-    scene.addNode(layer);
-    for (int i = 0; i < 2000; ++i) scene.addNode(std::make_shared<Node>("item"), layer);
-    scene.update(0);
-    for (auto _ : state) benchmark::DoNotOptimize(scene.update(16));
-}
-BENCHMARK(steadyUpdate);
-
 }  // namespace
 }  // namespace kv::viewer::scenegraph
