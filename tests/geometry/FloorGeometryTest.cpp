@@ -44,8 +44,13 @@ struct Home {
         const auto wall = [&](Vec2 a, Vec2 c, float thickness = 0.2f, float height = 2.5f) {
             return &b.wall({a, 0}, {c, 0}, thickness, height);
         };
-        for (auto [a, c] : {std::pair{Vec2(0, 0), Vec2(4, 0)}, {{4, 0}, {8, 0}}, {{8, 0}, {8, 3}},
-                            {{8, 3}, {8, 6}}, {{8, 6}, {4, 6}}, {{4, 6}, {0, 6}}, {{0, 6}, {0, 3}},
+        for (auto [a, c] : {std::pair{Vec2(0, 0), Vec2(4, 0)},
+                            {{4, 0}, {8, 0}},
+                            {{8, 0}, {8, 3}},
+                            {{8, 3}, {8, 6}},
+                            {{8, 6}, {4, 6}},
+                            {{4, 6}, {0, 6}},
+                            {{0, 6}, {0, 3}},
                             {{0, 3}, {0, 0}}}) {
             wall(a, c);
         }
@@ -80,7 +85,8 @@ TEST_P(HomeInFrame, EveryWallEnclosesItsVolumeFacingOutward) {
     const auto meshes = buildFloorGeometry(design, true, 0);
     for (size_t n = 0; n < design.walls.size(); ++n) {
         SCOPED_TRACE("wall " + std::to_string(n));
-        const auto triangles = test::trianglesOf(partsOf(meshes, "wall_" + std::to_string(n) + "_"));
+        const auto triangles =
+            test::trianglesOf(partsOf(meshes, "wall_" + std::to_string(n) + "_"));
         const model::Wall& wall = *design.walls[n];
         EXPECT_LT(test::openness(triangles), 1e-3);
         EXPECT_EQ(test::misfacedCount(triangles), 0);
@@ -167,10 +173,10 @@ TEST(FloorGeometry, AFreeWallHasFourPartsAndItsTextureRunsAroundIt) {
 
 TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
     DesignBuilder b;
-    b.wall({0, 0, 0}, {0, 0, 0});                 // no length
-    b.wall({0, 0, 0}, {4, 0, 0}, 0);              // no thickness
-    b.wall({0, 0, 0}, {NAN, 1, 0});               // the text "nan"
-    b.wall({0, 0, 0}, {1e30f, 1, 0});                // beyond the coordinate range
+    b.wall({0, 0, 0}, {0, 0, 0});      // no length
+    b.wall({0, 0, 0}, {4, 0, 0}, 0);   // no thickness
+    b.wall({0, 0, 0}, {NAN, 1, 0});    // the text "nan"
+    b.wall({0, 0, 0}, {1e30f, 1, 0});  // beyond the coordinate range
     auto& sound = b.wall({0, 2, 0}, {4, 2, 0});
     b.opening(sound, NAN, "", 1, 1, 1, "window");
     b.opening(sound, 0.5f, "7000", 1, INFINITY, 1, "window");
@@ -198,8 +204,7 @@ TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
     EXPECT_TRUE(meshes[4].faces.empty());
     EXPECT_NEAR(test::areaOf(test::trianglesOf(meshes[5])), 2, 1e-5);
     // The sound wall is whole: nothing was cut, no picture laid.
-    EXPECT_NEAR(test::volumeOf(test::trianglesOf(partsOf(meshes, "wall_4_"))), 4 * 0.2 * 2.5,
-                1e-4);
+    EXPECT_NEAR(test::volumeOf(test::trianglesOf(partsOf(meshes, "wall_4_"))), 4 * 0.2 * 2.5, 1e-4);
 }
 
 TEST(FloorGeometry, ACutCapsTheWallsAndLeavesOutThoseAbove) {
@@ -210,9 +215,9 @@ TEST(FloorGeometry, ACutCapsTheWallsAndLeavesOutThoseAbove) {
     sloped.heightA = 2;
     sloped.heightB = 3;
     const auto meshes = buildFloorGeometry(*b.design(), false, 2.5f);
-    EXPECT_THAT(namesOf(meshes), ElementsAre("wall_0_left", "wall_0_right", "wall_0_other",
-                                             "wall_0_top", "wall_1_left", "wall_1_right",
-                                             "wall_1_other", "wall_1_top"));
+    EXPECT_THAT(namesOf(meshes),
+                ElementsAre("wall_0_left", "wall_0_right", "wall_0_other", "wall_0_top",
+                            "wall_1_left", "wall_1_right", "wall_1_other", "wall_1_top"));
     for (const auto& v : meshes[3].vertices) EXPECT_FLOAT_EQ(v.position.y, 2.5f);
     const auto sloping = test::trianglesOf(partsOf(meshes, "wall_1_"));
     EXPECT_LT(test::openness(sloping), 1e-4);
