@@ -46,7 +46,7 @@ BASE_URLS = {
 
 
 # ---------------------------------------------------------------------------------------------
-# Small helpers
+# Utilities
 
 
 def stable_id(text, length):
@@ -494,7 +494,8 @@ def wood_planks(size, base, planks_across, seed, lengths=3):
             ring = 0.5 + 0.5 * math.sin((u * planks_across * 9 + g * 5) * math.pi)
             factor = 0.84 + 0.16 * t + 0.06 * ring
             edge = min(x % plank, plank - x % plank)
-            joint = min((y + offset) % (size / lengths), (size / lengths) - (y + offset) % (size / lengths))
+            board = size / lengths
+            joint = min((y + offset) % board, board - (y + offset) % board)
             if edge < 1.0 or joint < 1.0:
                 factor *= 0.72
             picture.set(x, y, shade(base, factor))
@@ -635,7 +636,8 @@ def beam(shape, material, p0, p1, width, height=None):
     for k in range(4):
         quad = [ends[0][k], ends[0][(k + 1) % 4], ends[1][(k + 1) % 4], ends[1][k]]
         mid = [sum(q[i] for q in quad) / 4 - (p0[i] + p1[i]) / 2 for i in range(3)]
-        part.polygon(quad, _normalise(tuple(mid)), [(0, 0), (width, 0), (width, length), (0, length)])
+        part.polygon(quad, _normalise(tuple(mid)),
+                     [(0, 0), (width, 0), (width, length), (0, length)])
     part.polygon(ends[0], tuple(-c for c in d), [(0, 0), (width, 0), (width, height), (0, height)])
     part.polygon(ends[1], d, [(0, 0), (width, 0), (width, height), (0, height)])
     return shape
@@ -824,7 +826,8 @@ def cooker_unit():
     s.box("Screen", -0.29, 0.29, 0.14, 0.68, 0.28, 0.30)
     s.box("Front", -0.29, 0.29, 0.70, 0.85, 0.28, 0.30)
     s.cylinder("Steel", (-0.22, 0.64, 0.32), 0.009, 0.44, axis="x", segments=8)
-    for x, z, r in ((-0.14, -0.13, 0.09), (0.14, -0.13, 0.07), (-0.14, 0.13, 0.07), (0.14, 0.13, 0.09)):
+    for x, z, r in ((-0.14, -0.13, 0.09), (0.14, -0.13, 0.07), (-0.14, 0.13, 0.07),
+                    (0.14, 0.13, 0.09)):
         s.cylinder("Steel", (x, 0.90, z), r, 0.004, segments=20)
     return s
 
@@ -1143,33 +1146,42 @@ PRODUCTS = [
             materials=[{"name": "Fabric", "variations": [{"id": i} for i in FABRICS]}]),
     Product("armchair_linnea", "Linnea armchair", armchair, "armchairs", [101, 111],
             materials=[{"name": "Fabric", "variations": [{"id": i} for i in FABRICS]}]),
-    Product("coffee_table_oak", "Oak coffee table", coffee_table, "tables", [101, 120], surface=0.42),
+    Product("coffee_table_oak", "Oak coffee table", coffee_table, "tables", [101, 120],
+            surface=0.42),
     Product("rug_wool_200", "Wool rug 200 x 140", rug, "rugs", [101, 130]),
     Product("tv_bench_walnut", "Walnut TV bench", tv_unit, "storage", [101, 140], surface=0.48),
     Product("tv_55", "55 inch television", television, "electronics", [101, 150]),
-    Product("floor_lamp_arc", "Linen floor lamp", floor_lamp, "lighting", [101, 160], light=LAMP_RECORD),
+    Product("floor_lamp_arc", "Linen floor lamp", floor_lamp, "lighting", [101, 160],
+            light=LAMP_RECORD),
     Product("table_lamp_ceramic", "Ceramic table lamp", table_lamp, "lighting", [102, 160],
             light=LAMP_RECORD),
     Product("stair_oak_straight", "Straight oak stair", stairs, "stairs", [190]),
     Product("railing_steel_320", "Steel railing 320", railing, "railings", [190]),
-    Product("kitchen_base_60", "Kitchen base unit 60", kitchen_unit, "kitchen", [103, 170], surface=0.9),
-    Product("kitchen_sink_120", "Kitchen sink unit 120", sink_unit, "kitchen", [103, 170], surface=0.9),
-    Product("kitchen_cooker_60", "Cooker with hob 60", cooker_unit, "kitchen", [103, 171], surface=0.9),
+    Product("kitchen_base_60", "Kitchen base unit 60", kitchen_unit, "kitchen", [103, 170],
+            surface=0.9),
+    Product("kitchen_sink_120", "Kitchen sink unit 120", sink_unit, "kitchen", [103, 170],
+            surface=0.9),
+    Product("kitchen_cooker_60", "Cooker with hob 60", cooker_unit, "kitchen", [103, 171],
+            surface=0.9),
     Product("fridge_tall_60", "Tall fridge freezer", fridge, "kitchen", [103, 171]),
     Product("kitchen_wall_120", "Kitchen wall cabinet 120", wall_cabinet, "kitchen", [103, 170]),
-    Product("dining_table_160", "Oak dining table 160", dining_table, "tables", [103, 120], surface=0.75),
+    Product("dining_table_160", "Oak dining table 160", dining_table, "tables", [103, 120],
+            surface=0.75),
     Product("dining_chair_oak", "Oak dining chair", dining_chair, "chairs", [103, 112]),
-    Product("shoe_cabinet_100", "Hall shoe cabinet", shoe_cabinet, "storage", [104, 140], surface=0.9),
+    Product("shoe_cabinet_100", "Hall shoe cabinet", shoe_cabinet, "storage", [104, 140],
+            surface=0.9),
     Product("bed_double_160", "Double bed 160 x 200", double_bed, "beds", [102, 180]),
     Product("bed_single_90", "Single bed 90 x 200", single_bed, "beds", [102, 180]),
-    Product("nightstand_walnut", "Walnut nightstand", nightstand, "storage", [102, 140], surface=0.5),
+    Product("nightstand_walnut", "Walnut nightstand", nightstand, "storage", [102, 140],
+            surface=0.5),
     Product("wardrobe_3door", "Three-door wardrobe", wardrobe, "storage", [102, 140]),
     Product("desk_oak_140", "Oak desk 140", desk, "tables", [105, 120], surface=0.75),
     Product("office_chair_mesh", "Office chair", office_chair, "chairs", [105, 112]),
     Product("bookshelf_oak_90", "Oak bookshelf", bookshelf, "storage", [105, 140]),
     Product("bath_170", "Bath 170 x 75", bath, "bathroom", [106]),
     Product("toilet_floor", "Floor-standing toilet", toilet, "bathroom", [106]),
-    Product("washbasin_unit_60", "Washbasin with cabinet", washbasin, "bathroom", [106], surface=0.86),
+    Product("washbasin_unit_60", "Washbasin with cabinet", washbasin, "bathroom", [106],
+            surface=0.86),
 ]
 PRODUCT = {p.key: p for p in PRODUCTS}
 
@@ -1187,33 +1199,48 @@ class LegacyAsset:
         self.path = BASE_URLS["legacyAssetBaseUrl"].lstrip("/") + "/assets/" + viewer_copy
 
     def model(self):
-        shape = plant_shape()
-        low, high = shape.bounds()
-        centre = [(low[i] + high[i]) / 2 for i in range(3)]
-        extent = [high[i] - low[i] for i in range(3)]
         colours = {"pot": 0xffb4683f, "soil": 0xff3b2e25, "stem": 0xff5b4630,
                    "leaves": 0xffffffff}
-        geometries, materials = {}, {}
-        for name, part in shape.nodes[0][1].items():
-            unit = Part()
+        return unit_model(plant_shape(), colours, {"leaves": ("leaf", leaf_picture().png())})
+
+
+def argb(material):
+    """The 0xAARRGGBB colour of the model format from a glTF material."""
+    r, g, b, a = material["pbrMetallicRoughness"]["baseColorFactor"]
+    return (round(a * 255) << 24) | (round(r * 255) << 16) | (round(g * 255) << 8) | round(b * 255)
+
+
+def unit_model(shape, colours, textures=None):
+    """A shape in the MessagePack model format: squeezed into the unit box around the origin,
+    z up, the front (+z of the shape) towards -y. colours: material name -> 0xAARRGGBB;
+    textures: material name -> (texture name, PNG bytes)."""
+    textures = textures or {}
+    low, high = shape.bounds()
+    centre = [(low[i] + high[i]) / 2 for i in range(3)]
+    extent = [high[i] - low[i] for i in range(3)]
+    merged = {}
+    for _, parts, _ in shape.nodes:
+        for name, part in parts.items():
+            unit = merged.setdefault(name, Part())
+            base = len(unit.positions)
             for (x, y, z), (nx, ny, nz), (u, v) in zip(part.positions, part.normals, part.uvs):
-                # upright model to the z-up unit box of the format: y up becomes z up and the
-                # front (+z) becomes -y
                 unit.vertex(((x - centre[0]) / extent[0], -(z - centre[2]) / extent[2],
                              (y - centre[1]) / extent[1]),
                             _normalise((nx / extent[0], -nz / extent[2], ny / extent[1])),
                             (u * 4, -v * 2))
-            unit.indices = part.indices
-            geometries[name] = {"material": name, "data": triangle_soup(unit)}
-            materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
-        materials["leaves"]["texture"] = "leaf"
-        return msgpack({
-            "textures": {"leaf": {"data": leaf_picture().png()}},
-            "materials": materials,
-            "geometries": geometries,
-            "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
-        })
-
+            unit.indices += [base + i for i in part.indices]
+    materials, geometries = {}, {}
+    for name, unit in merged.items():
+        geometries[name] = {"material": name, "data": triangle_soup(unit)}
+        materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
+        if name in textures:
+            materials[name]["texture"] = textures[name][0]
+    return msgpack({
+        "textures": {t: {"data": png} for t, png in textures.values()},
+        "materials": materials,
+        "geometries": geometries,
+        "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
+    })
 
 PLANT = LegacyAsset("30412", "Olive tree in terracotta pot")
 LEGACY = {"plant": PLANT}
@@ -1274,6 +1301,10 @@ OUTSIDE = "#d8cfc0"
 
 
 class Opening:
+    """A door, window or plain opening in a wall. Its catalogue code picks both the model and
+    the shape of the hole; t is the fraction of the way from the wall's a to b, z the height of
+    the sill (0 for doors)."""
+
     def __init__(self, kind, code, t, width, height, z=0.0, door="#FFFFFF", frame="#FFFFFF",
                  threshold=None):
         self.kind, self.code, self.t = kind, code, t
@@ -1282,6 +1313,9 @@ class Opening:
 
 
 class Wall:
+    """A wall on its centre line from a to b, straight or a quadratic curve bent towards
+    `control`, with its heights at a and at b. `art` hangs a picture on a side."""
+
     def __init__(self, a, b, thickness, heights=(2.6, 2.6), control=None, openings=(),
                  art=None):
         self.a, self.b, self.control = a, b, control
@@ -1328,7 +1362,19 @@ class Room:
         return inside
 
 
+class Surface:
+    """A drawn surface, given on the inner faces: raised when it has a thickness, a hole in the
+    floor when it is a cut-out."""
+
+    def __init__(self, name, points, finish, thickness=0.0, cutout=False):
+        self.name, self.points, self.floor = name, points, finish
+        self.thickness, self.cutout = thickness, cutout
+
+
 class Item:
+    """A placed catalogue item: (x, y) is the middle of its footprint, z its elevation; the
+    size is the model's unless given."""
+
     def __init__(self, key, x, y, rotation=0.0, z=0.0, type="furniture", materials=None,
                  light=None, size=None):
         self.key, self.x, self.y, self.z, self.rotation = key, x, y, z, rotation
@@ -1340,6 +1386,9 @@ class Item:
 
 
 class Design:
+    """One drawing of a floor. Making it moves the room outlines onto the inner faces of the
+    walls and gives every wall side the finish of the room it faces."""
+
     def __init__(self, id, name, walls, rooms, items, surfaces=(), labels=(), ceilings=True):
         self.id, self.name, self.walls, self.rooms = id, name, walls, rooms
         self.items, self.surfaces, self.labels = items, list(surfaces), list(labels)
@@ -1369,10 +1418,7 @@ def edge_thickness(design, p, q):
 
 def fit_rooms(design):
     """Each room's outline moved in from the centre lines onto the inner faces of its walls."""
-    for room in design.rooms + design.surfaces:
-        if getattr(room, "exact", False):
-            room.points = [tuple(p) for p in room.outline]
-            continue
+    for room in design.rooms:
         pts = [p[:2] for p in room.outline]
         n = len(pts)
         area = sum(pts[i][0] * pts[(i + 1) % n][1] - pts[(i + 1) % n][0] * pts[i][1]
@@ -1446,9 +1492,9 @@ def ground_floor():
         # outside, clockwise on the drawing from the top left corner
         Wall((0, 0), (1.0, 0), EXTERIOR),
         Wall((1.0, 0), (4.6, 0), EXTERIOR, control=(2.8, -1.6),
-             openings=[window(0.22, 0.9, 1.4, 0.7), Opening("window", "7001", 0.5, 1.1, 1.9, 0.5,
-                                                            frame="#3c3f41"),
-                       window(0.78, 0.9, 1.4, 0.7)]),
+             openings=[window(0.175, 0.7, 1.4, 0.7), Opening("window", "7001", 0.5, 1.0, 1.9, 0.5,
+                                                             frame="#3c3f41"),
+                       window(0.825, 0.7, 1.4, 0.7)]),
         Wall((4.6, 0), (5.6, 0), EXTERIOR),
         Wall((5.6, 0), (10, 0), EXTERIOR, openings=[window(2.4 / 4.4, 1.2, 1.1, 1.05)]),
         Wall((10, 0), (10, 3.4), EXTERIOR, openings=[window(0.62, 1.0, 1.3, 0.85)]),
@@ -1489,9 +1535,8 @@ def ground_floor():
         Room("Bedroom", [(0, 4.4), (4.2, 4.4), (4.2, 8), (0, 8)], "ash_light", BEDROOM_WALLS,
              rotation=90, label_offset=(0.0, 0.9)),
     ]
-    shower = Room("Shower", [(5.66, 5.66), (6.56, 5.66), (6.56, 6.46), (5.66, 6.46)],
-                  "#eeeeea", None)
-    shower.exact, shower.thickness = True, 0.05
+    shower = Surface("Shower", [(5.66, 5.66), (6.56, 5.66), (6.56, 6.46), (5.66, 6.46)],
+                     "#eeeeea", thickness=0.05)
     inner = 0.125  # half an outside wall
     side = 0.06  # half an inside wall
     items = [
@@ -1561,8 +1606,8 @@ def loft():
         Room("Guest room", [(5.6, 0), (10, 0), (10, 2.2), (10, 4.4), (5.6, 4.4), (5.6, 2.2)],
              "ash_light", GUEST_WALLS, rotation=90),
     ]
-    void = Room("", [(0.2, 3.44), (3.8, 3.44), (3.8, 4.275), (0.2, 4.275)], "#ffffff", None)
-    void.exact, void.thickness, void.cutout = True, 0.0, True
+    stair_well = Surface("", [(0.2, 3.44), (3.8, 3.44), (3.8, 4.275), (0.2, 4.275)], "#ffffff",
+                         cutout=True)
     inner, side = 0.125, 0.06
     items = [
         Item("railing_steel_320", 2.2, 3.44 - 0.03, 0, type="structural"),
@@ -1576,7 +1621,7 @@ def loft():
         Item("nightstand_walnut", 10 - inner - 0.2, 3.2, 90),
         Item("dining_chair_oak", 6.3, 0.9, facing(0.3, 1)),
     ]
-    return Design(201, "Loft", walls, rooms, items, surfaces=[void], ceilings=False)
+    return Design(201, "Loft", walls, rooms, items, surfaces=[stair_well], ceilings=False)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1642,7 +1687,7 @@ def area_json(room):
 def surface_json(surface):
     out = {"name": surface.name}
     out.update(finish(surface.floor))
-    out.update({"layer": 1, "rotation": 0, "isCutout": getattr(surface, "cutout", False),
+    out.update({"layer": 1, "rotation": 0, "isCutout": surface.cutout,
                 "hideIn3D": False, "thickness": cm(surface.thickness),
                 "poly": poly_json(surface.points)})
     return out
@@ -1839,7 +1884,7 @@ def kvml_project(designs):
                 sub(area, "name", surface.name)
             finish_xml(area, surface.floor)
             sub(area, "layer", "1")
-            sub(area, "isCutout", "true" if getattr(surface, "cutout", False) else "false")
+            sub(area, "isCutout", "true" if surface.cutout else "false")
             sub(area, "thickness", surface.thickness)
         objects = sub(element, "objects")
         for wall in design.walls:
@@ -2040,6 +2085,10 @@ def catalogue_files(designs):
             shape_glb(build(), OPENING_MATERIALS, "opening_" + code))
     for product in PRODUCTS:
         put("gltf-low/%s.glb" % product.model, product.glb())
+    # One fallback model: what the media server keeps for a product whose model fails to load.
+    sofa = PRODUCT[FALLBACK]
+    names = {m for _, parts, _ in sofa.shape.nodes for m in parts}
+    put(fallback_path(sofa), unit_model(sofa.shape, {m: argb(PALETTE[m]) for m in names}))
     for id in FABRICS:
         put("materials/gltf/2.0/%d.glb" % id, swap_material_glb(id))
     for material in MATERIALS:
@@ -2050,6 +2099,13 @@ def catalogue_files(designs):
     for name, draw in ART.items():
         put("art/%s.png" % name, draw().png())
     return files
+
+
+FALLBACK = "sofa_3s_linnea"
+
+
+def fallback_path(product):
+    return "%s/cdb/webgl/%s.webglz" % (BASE_URLS["mediaBaseUrl"].lstrip("/"), product.id)
 
 
 def manifest(designs, files):
@@ -2071,6 +2127,12 @@ def manifest(designs, files):
         "cdnMode": 1,
         "materialQuality": 1,
         "requestsByDesign": requests,
+        "fallbacks": [{
+            "model": "/" + "gltf-low/%s.glb" % PRODUCT[FALLBACK].model,
+            "fallback": "/" + fallback_path(PRODUCT[FALLBACK]),
+            "about": "asked for only when the model fails; the sofa's fallback is in the "
+                     "MessagePack model format, like the plant",
+        }],
     }
 
 
