@@ -1199,33 +1199,48 @@ class LegacyAsset:
         self.path = BASE_URLS["legacyAssetBaseUrl"].lstrip("/") + "/assets/" + viewer_copy
 
     def model(self):
-        shape = plant_shape()
-        low, high = shape.bounds()
-        centre = [(low[i] + high[i]) / 2 for i in range(3)]
-        extent = [high[i] - low[i] for i in range(3)]
         colours = {"pot": 0xffb4683f, "soil": 0xff3b2e25, "stem": 0xff5b4630,
                    "leaves": 0xffffffff}
-        geometries, materials = {}, {}
-        for name, part in shape.nodes[0][1].items():
-            unit = Part()
+        return unit_model(plant_shape(), colours, {"leaves": ("leaf", leaf_picture().png())})
+
+
+def argb(material):
+    """The 0xAARRGGBB colour of the model format from a glTF material."""
+    r, g, b, a = material["pbrMetallicRoughness"]["baseColorFactor"]
+    return (round(a * 255) << 24) | (round(r * 255) << 16) | (round(g * 255) << 8) | round(b * 255)
+
+
+def unit_model(shape, colours, textures=None):
+    """A shape in the MessagePack model format: squeezed into the unit box around the origin,
+    z up, the front (+z of the shape) towards -y. colours: material name -> 0xAARRGGBB;
+    textures: material name -> (texture name, PNG bytes)."""
+    textures = textures or {}
+    low, high = shape.bounds()
+    centre = [(low[i] + high[i]) / 2 for i in range(3)]
+    extent = [high[i] - low[i] for i in range(3)]
+    merged = {}
+    for _, parts, _ in shape.nodes:
+        for name, part in parts.items():
+            unit = merged.setdefault(name, Part())
+            base = len(unit.positions)
             for (x, y, z), (nx, ny, nz), (u, v) in zip(part.positions, part.normals, part.uvs):
-                # upright model to the z-up unit box of the format: y up becomes z up and the
-                # front (+z) becomes -y
                 unit.vertex(((x - centre[0]) / extent[0], -(z - centre[2]) / extent[2],
                              (y - centre[1]) / extent[1]),
                             _normalise((nx / extent[0], -nz / extent[2], ny / extent[1])),
                             (u * 4, -v * 2))
-            unit.indices = part.indices
-            geometries[name] = {"material": name, "data": triangle_soup(unit)}
-            materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
-        materials["leaves"]["texture"] = "leaf"
-        return msgpack({
-            "textures": {"leaf": {"data": leaf_picture().png()}},
-            "materials": materials,
-            "geometries": geometries,
-            "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
-        })
-
+            unit.indices += [base + i for i in part.indices]
+    materials, geometries = {}, {}
+    for name, unit in merged.items():
+        geometries[name] = {"material": name, "data": triangle_soup(unit)}
+        materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
+        if name in textures:
+            materials[name]["texture"] = textures[name][0]
+    return msgpack({
+        "textures": {t: {"data": png} for t, png in textures.values()},
+        "materials": materials,
+        "geometries": geometries,
+        "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
+    })
 
 PLANT = LegacyAsset("30412", "Olive tree in terracotta pot")
 LEGACY = {"plant": PLANT}
@@ -2070,6 +2085,10 @@ def catalogue_files(designs):
             shape_glb(build(), OPENING_MATERIALS, "opening_" + code))
     for product in PRODUCTS:
         put("gltf-low/%s.glb" % product.model, product.glb())
+    # One fallback model: what the media server keeps for a product whose model fails to load.
+    sofa = PRODUCT[FALLBACK]
+    names = {m for _, parts, _ in sofa.shape.nodes for m in parts}
+    put(fallback_path(sofa), unit_model(sofa.shape, {m: argb(PALETTE[m]) for m in names}))
     for id in FABRICS:
         put("materials/gltf/2.0/%d.glb" % id, swap_material_glb(id))
     for material in MATERIALS:
@@ -2080,6 +2099,13 @@ def catalogue_files(designs):
     for name, draw in ART.items():
         put("art/%s.png" % name, draw().png())
     return files
+
+
+FALLBACK = "sofa_3s_linnea"
+
+
+def fallback_path(product):
+    return "%s/cdb/webgl/%s.webglz" % (BASE_URLS["mediaBaseUrl"].lstrip("/"), product.id)
 
 
 def manifest(designs, files):
@@ -2101,6 +2127,12 @@ def manifest(designs, files):
         "cdnMode": 1,
         "materialQuality": 1,
         "requestsByDesign": requests,
+        "fallbacks": [{
+            "model": "/" + "gltf-low/%s.glb" % PRODUCT[FALLBACK].model,
+            "fallback": "/" + fallback_path(PRODUCT[FALLBACK]),
+            "about": "asked for only when the model fails; the sofa's fallback is in the "
+                     "MessagePack model format, like the plant",
+        }],
     }
 
 
