@@ -1,0 +1,116 @@
+#include "models/gltf/AccessorData.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv::gltf {
+namespace {
+
+template <class T>
+T load(const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+float readComponent(const uint8_t* p, int componentType) {
+    switch (componentType) {
+    case kFloat: return load<float>(p);
+    case kUnsignedByte: return static_cast<float>(*p);
+    case kByte: return static_cast<float>(static_cast<int8_t>(*p));
+    case kUnsignedShort: return static_cast<float>(load<uint16_t>(p));
+    case kShort: return static_cast<float>(load<int16_t>(p));
+    case kUnsignedInt: return static_cast<float>(load<uint32_t>(p));
+    default: return 0;
+    }
+}
+
+template <class T>
+uint32_t maxOf(const uint8_t* first, size_t stride, int count) {
+    T largest = 0;
+    if (stride == sizeof(T)) {
+        // Tightly packed indices, the common case, in a loop that the compiler can vectorise.
+        for (int i = 0; i < count; ++i) largest = std::max(largest, load<T>(first + i * sizeof(T)));
+    } else {
+        for (int i = 0; i < count; ++i) largest = std::max(largest, load<T>(first + i * stride));
+    }
+    return largest;
+}
+
+}  // namespace
+
+bool isViewInside(const BufferView& view) {
+    if (!view.buffer || view.byteOffset < 0 || view.byteLength < 0) return false;
+    return int64_t{view.byteOffset} + view.byteLength <=
+           static_cast<int64_t>(view.buffer->data.size());
+}
+
+AccessorData::AccessorData(const Accessor& accessor) {
+    const BufferView* view = accessor.bufferView.get();
+    const int size = componentSize(accessor.componentType);
+    const int components = componentCount(accessor.type);
+    if (!view || !isViewInside(*view) || size == 0 || components == 0) return;
+    if (accessor.byteOffset < 0 || accessor.byteStride < 0 || accessor.count < 0) return;
+
+    // Every quantity is below 2^31, so these 64-bit sums and products cannot wrap.
+    const int64_t elementSize = int64_t{size} * components;
+    const int64_t stride = accessor.byteStride > 0 ? accessor.byteStride : elementSize;
+    if (accessor.count > 0) {
+        const int64_t end = accessor.byteOffset + (accessor.count - 1) * stride + elementSize;
+        if (end > view->byteLength) return;
+    }
+
+    first_ = view->buffer->data.data() + view->byteOffset + accessor.byteOffset;
+    stride_ = static_cast<size_t>(stride);
+    count_ = accessor.count;
+    components_ = components;
+    componentType_ = accessor.componentType;
+    componentSize_ = size;
+    valid_ = true;
+}
+
+float AccessorData::component(int i, int c) const {
+    return readComponent(element(i) + static_cast<size_t>(c) * componentSize_, componentType_);
+}
+
+util::Vec3 AccessorData::vec3(int i) const {
+    util::Vec3 v;
+    for (int c = 0; c < std::min(components_, 3); ++c) v[c] = component(i, c);
+    return v;
+}
+
+uint32_t AccessorData::index(int i) const {
+    const uint8_t* p = element(i);
+    switch (componentType_) {
+    case kUnsignedByte: return *p;
+    case kUnsignedShort: return load<uint16_t>(p);
+    case kUnsignedInt: return load<uint32_t>(p);
+    default: return 0;
+    }
+}
+
+uint32_t AccessorData::maxIndex() const {
+    switch (componentType_) {
+    case kUnsignedByte: return maxOf<uint8_t>(first_, stride_, count_);
+    case kUnsignedShort: return maxOf<uint16_t>(first_, stride_, count_);
+    case kUnsignedInt: return maxOf<uint32_t>(first_, stride_, count_);
+    default: return 0;
+    }
+}
+
+void Mesh::updateBoundingBox() {
+    for (const Primitive& primitive : primitives) {
+        const auto found = primitive.attributes.find("POSITION");
+        if (found == primitive.attributes.end() || !found->second) continue;
+        const Accessor& positions = *found->second;
+        if (positions.min.size() >= 3 && positions.max.size() >= 3) {
+            bounds.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
+            bounds.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
+            continue;
+        }
+        const AccessorData data(positions);
+        for (int i = 0; i < data.count(); ++i) bounds.extend(data.vec3(i));
+    }
+}
+
+}  // namespace kv::gltf

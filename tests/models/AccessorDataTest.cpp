@@ -1,0 +1,96 @@
+#include "models/gltf/AccessorData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kv::gltf {
+namespace {
+
+/// An accessor of `count` elements over a buffer of `bytes` bytes.
+std::shared_ptr<Accessor> accessorOver(size_t bytes, int count, int componentType,
+                                       AccessorType type, int stride = 0) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->data.resize(bytes);
+    auto view = std::make_shared<BufferView>();
+    view->buffer = buffer;
+    view->byteLength = static_cast<int>(bytes);
+    auto accessor = std::make_shared<Accessor>();
+    accessor->bufferView = view;
+    accessor->componentType = componentType;
+    accessor->count = count;
+    accessor->type = type;
+    accessor->byteStride = stride;
+    return accessor;
+}
+
+void putFloats(Buffer& buffer, size_t offset, std::initializer_list<float> values) {
+    std::memcpy(buffer.data.data() + offset, values.begin(), values.size() * sizeof(float));
+}
+
+TEST(AccessorData, RefusesWhatDoesNotFitItsBytes) {
+    struct Case {
+        const char* what;
+        int count, componentType, stride, byteOffset, viewOffset, viewLength;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"exactly fits", 2, kFloat, 0, 0, 0, 24, true},
+        {"one byte short", 2, kFloat, 0, 1, 0, 24, false},
+        {"last element past the view", 3, kFloat, 0, 0, 0, 24, false},
+        {"stride leaves the view", 2, kFloat, 16, 0, 0, 24, false},
+        {"unknown component type", 1, 5124, 0, 0, 0, 24, false},
+        {"negative count", -1, kFloat, 0, 0, 0, 24, false},
+        {"negative stride", 1, kFloat, -4, 0, 0, 24, false},
+        {"negative offset", 1, kFloat, 0, -4, 0, 24, false},
+        {"view past its buffer", 1, kFloat, 0, 0, 8, 24, false},
+        {"count that would wrap", 0x7fffffff, kFloat, 0x7fffffff, 0, 0, 24, false},
+        {"no elements", 0, kFloat, 0, 0, 0, 24, true},
+    };
+    for (const Case& c : cases) {
+        auto accessor = accessorOver(24, c.count, c.componentType, AccessorType::VEC3, c.stride);
+        accessor->byteOffset = c.byteOffset;
+        accessor->bufferView->byteOffset = c.viewOffset;
+        accessor->bufferView->byteLength = c.viewLength;
+        const AccessorData data(*accessor);
+        EXPECT_EQ(data.valid(), c.valid) << c.what;
+        if (!c.valid) {
+            EXPECT_EQ(data.count(), 0) << c.what;
+        }
+    }
+}
+
+TEST(AccessorData, ReadsEveryComponentTypeUnaligned) {
+    auto shorts = accessorOver(9, 1, kShort, AccessorType::VEC3);
+    shorts->byteOffset = 1;  // Odd: nothing may assume alignment.
+    const int16_t values[] = {-2, 300, 7};
+    std::memcpy(shorts->bufferView->buffer->data.data() + 1, values, sizeof values);
+    const util::Vec3 v = AccessorData(*shorts).vec3(0);
+    EXPECT_EQ(v, util::Vec3(-2, 300, 7));
+
+    auto bytes = accessorOver(3, 3, kUnsignedByte, AccessorType::SCALAR);
+    bytes->bufferView->buffer->data = {4, 250, 9};
+    EXPECT_EQ(AccessorData(*bytes).maxIndex(), 250u);
+}
+
+TEST(MeshBounds, UsesDeclaredCornersOrScansByStride) {
+    Mesh mesh;
+    auto positions = accessorOver(96, 2, kFloat, AccessorType::VEC3, 32);
+    putFloats(*positions->bufferView->buffer, 0, {1, 2, 3});
+    putFloats(*positions->bufferView->buffer, 32, {-1, 5, 0});
+    mesh.primitives.resize(1);
+    mesh.primitives[0].attributes["POSITION"] = positions;
+    mesh.updateBoundingBox();
+    EXPECT_EQ(mesh.bounds.min, util::Vec3(-1, 2, 0));
+    EXPECT_EQ(mesh.bounds.max, util::Vec3(1, 5, 3));
+
+    positions->min = {0, 0, 0};
+    positions->max = {1, 2, 3};
+    mesh.bounds.reset();
+    mesh.updateBoundingBox();
+    EXPECT_EQ(mesh.bounds.min, util::Vec3(0, 0, 0));
+    EXPECT_EQ(mesh.bounds.max, util::Vec3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace kv::gltf
