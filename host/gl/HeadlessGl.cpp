@@ -58,16 +58,23 @@ std::unique_ptr<HeadlessGl> HeadlessGl::create(int majorVersion, int width, int 
         std::fprintf(stderr, "HeadlessGl: no surfaceless EGL display\n");
         return nullptr;
     }
-    const EGLint configAttributes[] = {
-        EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, majorVersion >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
-        EGL_RED_SIZE,        8,
-        EGL_GREEN_SIZE,      8,
-        EGL_BLUE_SIZE,       8,
-        EGL_ALPHA_SIZE,      8,
-        EGL_DEPTH_SIZE,      24,
-        EGL_STENCIL_SIZE,    8,
-        EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       majorVersion >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {
@@ -82,8 +89,8 @@ std::unique_ptr<HeadlessGl> HeadlessGl::create(int majorVersion, int width, int 
                                         EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
     handles->context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (handles->surface == EGL_NO_SURFACE || handles->context == EGL_NO_CONTEXT) {
-        std::fprintf(stderr, "HeadlessGl: no OpenGL ES %d context (EGL error 0x%x)\n",
-                     majorVersion, eglGetError());
+        std::fprintf(stderr, "HeadlessGl: no OpenGL ES %d context (EGL error 0x%x)\n", majorVersion,
+                     eglGetError());
         if (handles->context != EGL_NO_CONTEXT) eglDestroyContext(display, handles->context);
         if (handles->surface != EGL_NO_SURFACE) eglDestroySurface(display, handles->surface);
         return nullptr;

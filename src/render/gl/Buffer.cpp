@@ -13,15 +13,13 @@ Buffer::Buffer(const gltf::BufferView& view, GLenum usage) : target_(GL_ARRAY_BU
         upload(nullptr, 0, usage);
         return;
     }
-    upload(view.buffer->data.data() + view.byteOffset, static_cast<size_t>(view.byteLength),
-           usage);
+    upload(view.buffer->data.data() + view.byteOffset, static_cast<size_t>(view.byteLength), usage);
 }
 
 Buffer::Buffer(GLenum target, const std::vector<float>& data, GLenum usage)
     : Buffer(target, data.data(), data.size() * sizeof(float), usage) {}
 
-Buffer::Buffer(GLenum target, const void* data, size_t byteCount, GLenum usage)
-    : target_(target) {
+Buffer::Buffer(GLenum target, const void* data, size_t byteCount, GLenum usage) : target_(target) {
     upload(data, byteCount, usage);
 }
 

@@ -21,8 +21,8 @@ namespace {
 constexpr std::string_view kVersionPrefix = "OpenGL ES ";
 
 // Read by wrappers that die on any thread, so atomic; written on the GL thread only.
-std::atomic<int> majorVersion{2};
-std::atomic<int> minorVersion{0};
+std::atomic<int> recordedMajor{2};
+std::atomic<int> recordedMinor{0};
 std::atomic<int> generationCounter{0};
 std::atomic<int> currentGeneration{0};
 std::atomic<std::thread::id> glThread{};
@@ -61,12 +61,12 @@ void GlContext::contextCreated(std::string_view versionText) {
     // A text cut short after the prefix keeps the previous version rather than reading past it.
     if (versionText.size() > 12 && versionText.substr(0, kVersionPrefix.size()) == kVersionPrefix &&
         isDigit(versionText[10]) && isDigit(versionText[12])) {
-        majorVersion = versionText[10] - '0';
-        minorVersion = versionText[12] - '0';
+        recordedMajor = versionText[10] - '0';
+        recordedMinor = versionText[12] - '0';
     }
-    if (majorVersion >= 3) loadGles3EntryPoints();
+    if (recordedMajor >= 3) loadGles3EntryPoints();
     util::LogMessage(util::LogLevel::Debug)
-        << "contextCreated with OpenGL ES version " << majorVersion << "." << minorVersion;
+        << "contextCreated with OpenGL ES version " << recordedMajor << "." << recordedMinor;
 
     {
         const std::lock_guard lock(orphanMutex);
@@ -90,21 +90,21 @@ bool GlContext::isCurrent(int objectGeneration) {
 }
 
 int GlContext::majorVersion() {
-    return gles20::majorVersion;
+    return recordedMajor;
 }
 
 int GlContext::minorVersion() {
-    return gles20::minorVersion;
+    return recordedMinor;
 }
 
 bool GlContext::isVersionAtLeast(int major, int minor) {
-    return major < gles20::majorVersion || (major == gles20::majorVersion && minor <= gles20::minorVersion);
+    return major < recordedMajor || (major == recordedMajor && minor <= recordedMinor);
 }
 
 bool GlContext::loadGles3EntryPoints() {
     bool complete = true;
-#define KV_FETCH_GLES3_POINTER(type, name)                          \
-    name = reinterpret_cast<type>(eglGetProcAddress(#name));         \
+#define KV_FETCH_GLES3_POINTER(type, name)                   \
+    name = reinterpret_cast<type>(eglGetProcAddress(#name)); \
     complete = complete && name != nullptr;
     KV_GLES3_FUNCTIONS(KV_FETCH_GLES3_POINTER)
 #undef KV_FETCH_GLES3_POINTER
