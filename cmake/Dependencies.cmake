@@ -31,3 +31,24 @@ endif()
 # Linked by name: the NDK and Mesa both have them on the linker's own path.
 add_library(GLES::GLES INTERFACE IMPORTED)
 target_link_libraries(GLES::GLES INTERFACE GLESv2 EGL)
+
+# The Java classes that an application includes, and the headers that javac writes for their
+# natives. find_package(JNI) needs JAVA_HOME; it is derived from javac when unset.
+if(NOT DEFINED ENV{JAVA_HOME})
+  find_program(KV_JAVAC javac)
+  if(KV_JAVAC)
+    get_filename_component(KV_JAVAC "${KV_JAVAC}" REALPATH)
+    get_filename_component(KV_JDK "${KV_JAVAC}/../.." ABSOLUTE)
+    set(ENV{JAVA_HOME} "${KV_JDK}")
+  endif()
+endif()
+find_package(Java 1.8 COMPONENTS Development REQUIRED)
+include(UseJava)
+# The natives need only the headers; the tests start a Java VM of their own.
+add_library(kv_jni INTERFACE)
+if(NOT ANDROID)
+  find_package(JNI REQUIRED COMPONENTS JVM)
+  target_include_directories(kv_jni SYSTEM INTERFACE ${JNI_INCLUDE_DIRS})
+endif()
+find_jar(OKHTTP_JAR NAMES okhttp PATHS /usr/share/java)
+find_jar(OKIO_JAR NAMES okio PATHS /usr/share/java)

@@ -16,15 +16,15 @@ function(kv_add_test_support name)
   target_link_libraries(kv_test_${name} PUBLIC ${ARG_LINK})
 endfunction()
 
-# kv_add_tests(<folder> SOURCES ... [LINK ...])
+# kv_add_tests(<folder> SOURCES ... [LINK ...] [PROPERTIES ...])
 # The program <folder>_tests, whose cases carry the folder's name as their ctest label.
 function(kv_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;PROPERTIES" ${ARGN})
   add_executable(${folder}_tests ${ARG_SOURCES})
   target_link_libraries(${folder}_tests PRIVATE kv_${folder} kv_test_common GTest::gmock_main
                                                 ${ARG_LINK})
   gtest_discover_tests(${folder}_tests TEST_PREFIX ${folder}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${folder} TIMEOUT 600)
+                       PROPERTIES LABELS ${folder} TIMEOUT 600 ${ARG_PROPERTIES})
 endfunction()
 
 # kv_add_benchmark(<folder> SOURCES ... [LINK ...])

@@ -1,0 +1,143 @@
+// The natives of com.korvandel.ziraravuverazev.renderer.OverviewCameraController and
+// WalkthroughCameraController. Their handles hold the controllers as `CameraController`, the
+// type through which the renderer reads them.
+
+#include <array>
+
+#include "android/Jni.h"
+#include "com_korvandel_ziraravuverazev_renderer_OverviewCameraController.h"
+#include "com_korvandel_ziraravuverazev_renderer_WalkthroughCameraController.h"
+#include "scene/OverviewCameraController.h"
+#include "scene/WalkthroughCameraController.h"
+
+using kv::jni::guarded;
+using kv::viewer::scenegraph::CameraController;
+using kv::viewer::scenegraph::OverviewCameraController;
+using kv::viewer::scenegraph::WalkthroughCameraController;
+
+namespace {
+
+constexpr jsize kMatrixSize = 16;
+
+std::shared_ptr<OverviewCameraController> overview(jlong handle) {
+    return kv::jni::fromHandleAs<OverviewCameraController, CameraController>(handle);
+}
+
+std::shared_ptr<WalkthroughCameraController> walkthrough(jlong handle) {
+    return kv::jni::fromHandleAs<WalkthroughCameraController, CameraController>(handle);
+}
+
+std::array<float, kMatrixSize> matrixOf(JNIEnv* env, jfloatArray array) {
+    if (!array || env->GetArrayLength(array) < kMatrixSize) {
+        throw kv::jni::BadArgument("An orientation matrix needs 16 floats");
+    }
+    std::array<float, kMatrixSize> matrix{};
+    env->GetFloatArrayRegion(array, 0, kMatrixSize, matrix.data());
+    return matrix;
+}
+
+}  // namespace
+
+#define KV_OVERVIEW(name) \
+    Java_com_korvandel_ziraravuverazev_renderer_OverviewCameraController_##name
+#define KV_WALKTHROUGH(name) \
+    Java_com_korvandel_ziraravuverazev_renderer_WalkthroughCameraController_##name
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL KV_OVERVIEW(alloc)(JNIEnv* env, jclass) {
+    return guarded(env, [] {
+        std::shared_ptr<CameraController> controller = std::make_shared<OverviewCameraController>();
+        return kv::jni::makeHandle(std::move(controller));
+    });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(delete)(JNIEnv* env, jclass, jlong handle) {
+    guarded(env, [&] { kv::jni::deleteHandle<CameraController>(handle); });
+}
+
+JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewDistance)(JNIEnv* env, jclass, jlong handle) {
+    return guarded(env, [&] { return overview(handle)->getViewDistance(); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(setViewDistance)(JNIEnv* env, jclass, jlong handle,
+                                                    jfloat distance) {
+    guarded(env, [&] { overview(handle)->setViewDistance(distance); });
+}
+
+JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewTilt)(JNIEnv* env, jclass, jlong handle) {
+    return guarded(env, [&] { return overview(handle)->getViewTilt(); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(setViewTilt)(JNIEnv* env, jclass, jlong handle, jfloat degrees) {
+    guarded(env, [&] { overview(handle)->setViewTilt(degrees); });
+}
+
+JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewRotation)(JNIEnv* env, jclass, jlong handle) {
+    return guarded(env, [&] { return overview(handle)->getViewRotation(); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(setViewRotation)(JNIEnv* env, jclass, jlong handle,
+                                                    jfloat degrees) {
+    guarded(env, [&] { overview(handle)->setViewRotation(degrees); });
+}
+
+JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewOffsetX)(JNIEnv* env, jclass, jlong handle) {
+    return guarded(env, [&] { return overview(handle)->getViewOffsetX(); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(setViewOffsetX)(JNIEnv* env, jclass, jlong handle,
+                                                   jfloat offset) {
+    guarded(env, [&] { overview(handle)->setViewOffsetX(offset); });
+}
+
+JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewOffsetY)(JNIEnv* env, jclass, jlong handle) {
+    return guarded(env, [&] { return overview(handle)->getViewOffsetY(); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(setViewOffsetY)(JNIEnv* env, jclass, jlong handle,
+                                                   jfloat offset) {
+    guarded(env, [&] { overview(handle)->setViewOffsetY(offset); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(translateOffset)(JNIEnv* env, jclass, jlong handle, jfloat dx,
+                                                    jfloat dy) {
+    guarded(env, [&] { overview(handle)->translateOffset(dx, dy); });
+}
+
+JNIEXPORT jlong JNICALL KV_WALKTHROUGH(alloc)(JNIEnv* env, jclass) {
+    return guarded(env, [] {
+        std::shared_ptr<CameraController> controller =
+            std::make_shared<WalkthroughCameraController>();
+        return kv::jni::makeHandle(std::move(controller));
+    });
+}
+
+JNIEXPORT void JNICALL KV_WALKTHROUGH(delete)(JNIEnv* env, jclass, jlong handle) {
+    guarded(env, [&] { kv::jni::deleteHandle<CameraController>(handle); });
+}
+
+JNIEXPORT void JNICALL KV_WALKTHROUGH(movePlanar)(JNIEnv* env, jclass, jlong handle, jfloat dx,
+                                                  jfloat dz) {
+    guarded(env, [&] { walkthrough(handle)->movePlanar(dx, dz); });
+}
+
+JNIEXPORT void JNICALL KV_WALKTHROUGH(setOrientationMatrix)(JNIEnv* env, jclass, jlong handle,
+                                                            jfloatArray matrix) {
+    guarded(env, [&] {
+        const std::array<float, kMatrixSize> elements = matrixOf(env, matrix);
+        walkthrough(handle)->setOrientationMatrix(elements);
+    });
+}
+
+JNIEXPORT void JNICALL KV_WALKTHROUGH(setDeviceRotation)(JNIEnv* env, jclass, jlong handle,
+                                                         jint degrees) {
+    guarded(env, [&] { walkthrough(handle)->setDeviceRotation(degrees); });
+}
+
+JNIEXPORT void JNICALL KV_WALKTHROUGH(setPosition)(JNIEnv* env, jclass, jlong handle, jfloat x,
+                                                   jfloat z) {
+    guarded(env, [&] { walkthrough(handle)->setPosition(x, z); });
+}
+
+}  // extern "C"

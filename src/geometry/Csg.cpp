@@ -1,0 +1,478 @@
+#include "geometry/Csg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numeric>
+#include <utility>
+
+namespace kv::engine {
+namespace {
+
+/// A vertex closer to a plane than this lies in it.
+constexpr float kPlaneEpsilon = 1e-4f;
+/// A triangle narrower than this, in metres, has no area worth keeping: its plane would be a guess.
+constexpr float kLeastTriangleHeight = 1e-5f;
+
+enum PointSide : int { kCoplanar = 0, kFront = 1, kBack = 2, kSpanning = 3 };
+
+CsgVertex interpolate(const CsgVertex& a, const CsgVertex& b, float t) {
+    return {util::lerp(a.position, b.position, t), util::lerp(a.normal, b.normal, t),
+            util::lerp(a.u, b.u, t), util::lerp(a.v, b.v, t), util::lerp(a.slot, b.slot, t)};
+}
+
+bool hasArea(const util::Vec3& a, const util::Vec3& b, const util::Vec3& c) {
+    const float doubleArea = util::length(util::cross(b - a, c - a));
+    const float longest = std::sqrt(std::max(
+        {util::lengthSquared(b - a), util::lengthSquared(c - b), util::lengthSquared(a - c)}));
+    return doubleArea > kLeastTriangleHeight * longest;
+}
+
+void append(CsgPolygons& to, CsgPolygons&& from) {
+    if (to.empty()) {
+        to = std::move(from);
+        return;
+    }
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+void splitInto(const CsgPlane& plane, CsgPolygon&& polygon, CsgPolygons& coplanarFront,
+               CsgPolygons& coplanarBack, CsgPolygons& front, CsgPolygons& back) {
+    const size_t count = polygon.vertices.size();
+    thread_local std::vector<int> sides;
+    sides.resize(count);
+    int polygonSide = kCoplanar;
+    for (size_t i = 0; i < count; ++i) {
+        const float t = util::dot(plane.normal, polygon.vertices[i].position) - plane.w;
+        sides[i] = t < -kPlaneEpsilon ? kBack : t > kPlaneEpsilon ? kFront : kCoplanar;
+        polygonSide |= sides[i];
+    }
+    switch (polygonSide) {
+    case kCoplanar:
+        (util::dot(plane.normal, polygon.plane.normal) > 0 ? coplanarFront : coplanarBack)
+            .push_back(std::move(polygon));
+        return;
+    case kFront: front.push_back(std::move(polygon)); return;
+    case kBack: back.push_back(std::move(polygon)); return;
+    default: break;
+    }
+    std::vector<CsgVertex> inFront, behind;
+    inFront.reserve(count + 1);
+    behind.reserve(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t j = (i + 1) % count;
+        const CsgVertex& vi = polygon.vertices[i];
+        const CsgVertex& vj = polygon.vertices[j];
+        if (sides[i] != kBack) inFront.push_back(vi);
+        if (sides[i] != kFront) behind.push_back(vi);
+        if ((sides[i] | sides[j]) == kSpanning) {
+            const float t = (plane.w - util::dot(plane.normal, vi.position)) /
+                            util::dot(plane.normal, vj.position - vi.position);
+            const CsgVertex cut = interpolate(vi, vj, t);
+            inFront.push_back(cut);
+            behind.push_back(cut);
+        }
+    }
+    if (inFront.size() >= 3) front.emplace_back(std::move(inFront), polygon.plane);
+    if (behind.size() >= 3) back.emplace_back(std::move(behind), polygon.plane);
+}
+
+template <class Node, class Visit>
+void forEachNode(Node* root, Visit visit) {
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        visit(*node);
+        if (node->front) pending.push_back(node->front.get());
+        if (node->back) pending.push_back(node->back.get());
+    }
+}
+
+}  // namespace
+
+CsgPlane CsgPlane::fromPoints(const util::Vec3& a, const util::Vec3& b, const util::Vec3& c) {
+    const util::Vec3 n = util::cross(b - a, c - a);
+    const util::Vec3 unit = n * (1 / std::sqrt(util::lengthSquared(n)));
+    return {unit, util::dot(unit, a)};
+}
+
+bool CsgPlane::isValid() const {
+    return std::sqrt(util::lengthSquared(normal)) > 0;
+}
+
+void CsgPlane::flip() {
+    normal = -normal;
+    w = -w;
+}
+
+CsgPolygon::CsgPolygon(std::vector<CsgVertex> corners) : vertices(std::move(corners)) {
+    if (vertices.size() >= 3) {
+        plane =
+            CsgPlane::fromPoints(vertices[0].position, vertices[1].position, vertices[2].position);
+    }
+}
+
+void CsgPolygon::flip() {
+    std::reverse(vertices.begin(), vertices.end());
+    for (auto& vertex : vertices) vertex.normal = -vertex.normal;
+    plane.flip();
+}
+
+void splitPolygon(const CsgPlane& plane, const CsgPolygon& polygon, CsgPolygons& coplanarFront,
+                  CsgPolygons& coplanarBack, CsgPolygons& front, CsgPolygons& back) {
+    splitInto(plane, CsgPolygon(polygon), coplanarFront, coplanarBack, front, back);
+}
+
+CsgNode::~CsgNode() {
+    std::vector<std::unique_ptr<CsgNode>> pending;
+    if (front) pending.push_back(std::move(front));
+    if (back) pending.push_back(std::move(back));
+    while (!pending.empty()) {
+        std::unique_ptr<CsgNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node->front) pending.push_back(std::move(node->front));
+        if (node->back) pending.push_back(std::move(node->back));
+    }
+}
+
+void CsgNode::build(CsgPolygons added) {
+    added.erase(std::remove_if(added.begin(), added.end(),
+                               [](const CsgPolygon& p) {
+                                   return p.vertices.size() < 3 || !p.plane.isValid();
+                               }),
+                added.end());
+    if (added.empty()) return;
+    std::deque<std::pair<CsgNode*, CsgPolygons>> queue;
+    queue.emplace_back(this, std::move(added));
+    while (!queue.empty()) {
+        auto [node, items] = std::move(queue.front());
+        queue.pop_front();
+        size_t first = 0;
+        if (!node->plane.isValid()) {
+            // The polygon that gives the plane lies in it by definition; keeping it here, rather
+            // than sorting it within a tolerance, is what makes every step store something.
+            node->plane = items[0].plane;
+            node->polygons.push_back(std::move(items[0]));
+            first = 1;
+        }
+        CsgPolygons inFront, behind;
+        for (size_t i = first; i < items.size(); ++i) {
+            splitInto(node->plane, std::move(items[i]), node->polygons, node->polygons, inFront,
+                      behind);
+        }
+        if (!inFront.empty()) {
+            if (!node->front) node->front = std::make_unique<CsgNode>();
+            queue.emplace_back(node->front.get(), std::move(inFront));
+        }
+        if (!behind.empty()) {
+            if (!node->back) node->back = std::make_unique<CsgNode>();
+            queue.emplace_back(node->back.get(), std::move(behind));
+        }
+    }
+}
+
+void CsgNode::invert() {
+    forEachNode(this, [](CsgNode& node) {
+        for (auto& polygon : node.polygons) polygon.flip();
+        node.plane.flip();
+        std::swap(node.front, node.back);
+    });
+}
+
+void CsgNode::partition(CsgPolygons input, const CoplanarRule& rule, CsgPolygons* outside,
+                        CsgPolygons* inside) const {
+    std::deque<std::pair<const CsgNode*, CsgPolygons>> queue;
+    queue.emplace_back(this, std::move(input));
+    while (!queue.empty()) {
+        auto [node, items] = std::move(queue.front());
+        queue.pop_front();
+        if (!node->plane.isValid()) {
+            if (outside) append(*outside, std::move(items));
+            continue;
+        }
+        CsgPolygons inFront, behind, sameFacing, oppositeFacing;
+        for (auto& polygon : items) {
+            splitInto(node->plane, std::move(polygon), sameFacing, oppositeFacing, inFront, behind);
+        }
+        append(rule.sameFacingInside ? behind : inFront, std::move(sameFacing));
+        append(rule.oppositeFacingInside ? behind : inFront, std::move(oppositeFacing));
+        if (node->front) {
+            if (!inFront.empty()) queue.emplace_back(node->front.get(), std::move(inFront));
+        } else if (outside) {
+            append(*outside, std::move(inFront));
+        }
+        if (node->back) {
+            if (!behind.empty()) queue.emplace_back(node->back.get(), std::move(behind));
+        } else if (inside) {
+            append(*inside, std::move(behind));
+        }
+    }
+}
+
+CsgPolygons CsgNode::clipPolygons(CsgPolygons input) const {
+    CsgPolygons result;
+    partition(std::move(input), CoplanarRule{}, &result, nullptr);
+    return result;
+}
+
+void CsgNode::clipTo(const CsgNode& other) {
+    forEachNode(
+        this, [&](CsgNode& node) { node.polygons = other.clipPolygons(std::move(node.polygons)); });
+}
+
+CsgPolygons CsgNode::allPolygons() const {
+    CsgPolygons result;
+    std::deque<const CsgNode*> queue{this};
+    while (!queue.empty()) {
+        const CsgNode* node = queue.front();
+        queue.pop_front();
+        result.insert(result.end(), node->polygons.begin(), node->polygons.end());
+        if (node->front) queue.push_back(node->front.get());
+        if (node->back) queue.push_back(node->back.get());
+    }
+    return result;
+}
+
+std::unique_ptr<CsgNode> CsgNode::clone() const {
+    auto root = std::make_unique<CsgNode>();
+    std::vector<std::pair<const CsgNode*, CsgNode*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        auto [source, copy] = pending.back();
+        pending.pop_back();
+        copy->polygons = source->polygons;
+        copy->plane = source->plane;
+        if (source->front) {
+            copy->front = std::make_unique<CsgNode>();
+            pending.emplace_back(source->front.get(), copy->front.get());
+        }
+        if (source->back) {
+            copy->back = std::make_unique<CsgNode>();
+            pending.emplace_back(source->back.get(), copy->back.get());
+        }
+    }
+    return root;
+}
+
+CsgPolygons meshToPolygons(const CsgMesh& mesh) {
+    CsgPolygons result;
+    result.reserve(mesh.indices.size() / 3);
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const CsgVertex& a = mesh.vertices[mesh.indices[i]];
+        const CsgVertex& b = mesh.vertices[mesh.indices[i + 1]];
+        const CsgVertex& c = mesh.vertices[mesh.indices[i + 2]];
+        if (hasArea(a.position, b.position, c.position)) result.emplace_back(std::vector{a, b, c});
+    }
+    return result;
+}
+
+CsgMesh polygonsToMesh(const CsgPolygons& polygons) {
+    CsgMesh mesh;
+    for (const auto& polygon : polygons) {
+        const auto& v = polygon.vertices;
+        for (size_t k = 2; k < v.size(); ++k) {
+            const auto base = static_cast<uint32_t>(mesh.vertices.size());
+            mesh.vertices.insert(mesh.vertices.end(), {v[0], v[k - 1], v[k]});
+            mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2});
+        }
+    }
+    return mesh;
+}
+
+// The result of each operation is read from `a` directly: rebuilding it into a fresh tree would
+// only cut its polygons further.
+
+std::unique_ptr<CsgNode> unionTrees(const CsgNode& first, const CsgNode& second) {
+    auto a = first.clone();
+    auto b = second.clone();
+    a->clipTo(*b);
+    b->clipTo(*a);
+    b->invert();
+    b->clipTo(*a);
+    b->invert();
+    a->build(b->allPolygons());
+    return a;
+}
+
+std::unique_ptr<CsgNode> intersectTrees(const CsgNode& first, const CsgNode& second) {
+    auto a = first.clone();
+    auto b = second.clone();
+    a->invert();
+    b->clipTo(*a);
+    b->invert();
+    a->clipTo(*b);
+    b->clipTo(*a);
+    a->build(b->allPolygons());
+    a->invert();
+    return a;
+}
+
+std::unique_ptr<CsgNode> subtractTrees(const CsgNode& first, const CsgNode& second) {
+    auto a = first.clone();
+    auto b = second.clone();
+    a->invert();
+    a->clipTo(*b);
+    b->clipTo(*a);
+    b->invert();
+    b->clipTo(*a);
+    b->invert();
+    a->build(b->allPolygons());
+    a->invert();
+    return a;
+}
+
+CsgMesh csgOperation(const CsgMesh& a, const CsgMesh& b, CsgTreeOperation operation) {
+    const CsgNode treeA(meshToPolygons(a));
+    const CsgNode treeB(meshToPolygons(b));
+    return polygonsToMesh(operation(treeA, treeB)->allPolygons());
+}
+
+namespace {
+
+/// Volumes whose boxes lie this far apart cannot touch the same faces.
+constexpr float kVolumeMargin = 10 * kPlaneEpsilon;
+
+struct Box {
+    util::Vec3 lo{INFINITY, INFINITY, INFINITY};
+    util::Vec3 hi{-INFINITY, -INFINITY, -INFINITY};
+
+    void extend(const util::Vec3& p) {
+        lo = util::zip(lo, p, [](float a, float b) { return std::min(a, b); });
+        hi = util::zip(hi, p, [](float a, float b) { return std::max(a, b); });
+    }
+    void extend(const Box& other) {
+        extend(other.lo);
+        extend(other.hi);
+    }
+    bool overlaps(const Box& other) const {
+        return lo.x <= other.hi.x && other.lo.x <= hi.x && lo.y <= other.hi.y &&
+               other.lo.y <= hi.y && lo.z <= other.hi.z && other.lo.z <= hi.z;
+    }
+};
+
+Box boxOf(const CsgPolygon& polygon) {
+    Box box;
+    for (const auto& vertex : polygon.vertices) box.extend(vertex.position);
+    return box;
+}
+
+/// One volume that cuts the solid, with its tree and its box (widened by the margin).
+struct Cutter {
+    CsgPolygons polygons;
+    std::unique_ptr<CsgNode> tree;
+    Box box;
+};
+
+/// Volumes whose boxes overlap, directly or through others, in their order; the boxes of two
+/// groups never overlap, so each group can be cut on its own.
+struct CutterGroup {
+    Box box;
+    std::vector<size_t> members;
+};
+
+std::vector<CutterGroup> groupCutters(const std::vector<Cutter>& cutters) {
+    std::vector<CutterGroup> groups;
+    for (size_t i = 0; i < cutters.size(); ++i) {
+        CutterGroup group{cutters[i].box, {i}};
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto other = groups.begin(); other != groups.end(); ++other) {
+                if (!other->box.overlaps(group.box)) continue;
+                group.box.extend(other->box);
+                group.members.insert(group.members.end(), other->members.begin(),
+                                     other->members.end());
+                groups.erase(other);
+                merged = true;
+                break;
+            }
+        }
+        std::sort(group.members.begin(), group.members.end());
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+/// Sends the parts of `piece` outside `box` to `outside` and the part inside to `inside`.
+void cutToBox(CsgPolygon&& piece, const Box& box, CsgPolygons& outside, CsgPolygons& inside) {
+    const CsgPlane faces[] = {{{1, 0, 0}, box.hi.x}, {{-1, 0, 0}, -box.lo.x},
+                              {{0, 1, 0}, box.hi.y}, {{0, -1, 0}, -box.lo.y},
+                              {{0, 0, 1}, box.hi.z}, {{0, 0, -1}, -box.lo.z}};
+    CsgPolygons current;
+    current.push_back(std::move(piece));
+    for (const auto& face : faces) {
+        CsgPolygons kept;
+        for (auto& polygon : current) {
+            splitInto(face, std::move(polygon), kept, kept, outside, kept);
+        }
+        current = std::move(kept);
+        if (current.empty()) return;
+    }
+    append(inside, std::move(current));
+}
+
+// The coplanar rules below give the surface that subtracting the union of the volumes gives:
+// where a solid face lies on a volume's face that points the same way, the hole reaches the face
+// and removes it; where two volumes share a face that points the same way, the earlier volume's
+// stays; faces that two volumes or a volume and the solid share the other way round are inside.
+constexpr CoplanarRule kSolidAgainstVolume{true, false};
+constexpr CoplanarRule kAgainstEarlierVolume{true, true};
+constexpr CoplanarRule kAgainstLaterVolume{false, true};
+constexpr CoplanarRule kVolumeAgainstSolid{false, false};
+
+}  // namespace
+
+CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes) {
+    CsgPolygons pieces = meshToPolygons(solid);
+    if (pieces.empty()) return {};
+    std::vector<Cutter> cutters;
+    for (const auto& volume : volumes) {
+        Cutter cutter{meshToPolygons(volume), nullptr, {}};
+        if (cutter.polygons.empty()) continue;
+        for (const auto& polygon : cutter.polygons) cutter.box.extend(boxOf(polygon));
+        cutter.box.lo -= util::Vec3(kVolumeMargin, kVolumeMargin, kVolumeMargin);
+        cutter.box.hi += util::Vec3(kVolumeMargin, kVolumeMargin, kVolumeMargin);
+        cutter.tree = std::make_unique<CsgNode>(cutter.polygons);
+        cutters.push_back(std::move(cutter));
+    }
+    if (cutters.empty()) return polygonsToMesh(pieces);
+
+    const CsgNode solidTree(pieces);
+    CsgPolygons reveals;
+    for (const auto& group : groupCutters(cutters)) {
+        CsgPolygons elsewhere, near;
+        for (auto& piece : pieces) {
+            if (boxOf(piece).overlaps(group.box)) {
+                cutToBox(std::move(piece), group.box, elsewhere, near);
+            } else {
+                elsewhere.push_back(std::move(piece));
+            }
+        }
+        for (size_t member : group.members) {
+            CsgPolygons kept;
+            cutters[member].tree->partition(std::move(near), kSolidAgainstVolume, &kept, nullptr);
+            near = std::move(kept);
+        }
+        append(elsewhere, std::move(near));
+        pieces = std::move(elsewhere);
+
+        for (size_t member : group.members) {
+            CsgPolygons faces = cutters[member].polygons;
+            for (size_t other : group.members) {
+                if (other == member || faces.empty()) continue;
+                CsgPolygons kept;
+                cutters[other].tree->partition(
+                    std::move(faces), other < member ? kAgainstEarlierVolume : kAgainstLaterVolume,
+                    &kept, nullptr);
+                faces = std::move(kept);
+            }
+            CsgPolygons inside;
+            solidTree.partition(std::move(faces), kVolumeAgainstSolid, nullptr, &inside);
+            for (auto& face : inside) face.flip();
+            append(reveals, std::move(inside));
+        }
+    }
+    append(pieces, std::move(reveals));
+    return polygonsToMesh(pieces);
+}
+
+}  // namespace kv::engine

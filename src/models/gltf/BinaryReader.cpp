@@ -1,0 +1,157 @@
+#include <cstring>
+#include <string_view>
+
+#include "foundation/LogMessage.h"
+#include "models/gltf/AccessorData.h"
+#include "models/gltf/DocumentCheck.h"
+#include "models/gltf/GlTFParser.h"
+
+namespace kv::gltf {
+namespace {
+
+constexpr const char* kTag = "glTF parser";
+constexpr size_t kHeaderSize = 20;      ///< Magic, version, total length and the JSON chunk's head.
+constexpr size_t kChunkHeaderSize = 8;  ///< Length and type of the binary chunk.
+constexpr uint32_t kBinaryGlTF1 = 1;    ///< The container version of binary glTF 1.0.
+
+uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
+    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
+           uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
+}
+
+util::LogMessage error() {
+    return util::LogMessage(util::LogLevel::Error, kTag);
+}
+
+/// The buffer that the body belongs to; null when the document has none, and the body is then
+/// not read.
+Buffer* bodyBuffer(GlTF& document, uint32_t containerVersion) {
+    if (containerVersion == kBinaryGlTF1) {
+        const auto found = document.buffers.find("binary_glTF");
+        return found == document.buffers.end() ? nullptr : found->second.get();
+    }
+    return document.buffers.empty() ? nullptr : document.buffers.begin()->second.get();
+}
+
+void extendByPositions(const Accessor& positions, const util::Mat4& world,
+                       util::BoundingBox& bounds) {
+    if (positions.min.size() >= 3 && positions.max.size() >= 3) {
+        util::BoundingBox box;
+        box.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
+        box.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
+        bounds.extend(box.transformed(world));
+        return;
+    }
+    // No declared corners: the positions themselves.
+    const AccessorData data(positions);
+    for (int i = 0; i < data.count(); ++i) bounds.extend(world.transformPoint(data.vec3(i)));
+}
+
+}  // namespace
+
+std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
+                                              util::BoundingBox* bounds) {
+    document.reset();
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "glTF", 4) != 0) return nullptr;
+    if (bytes.size() < kHeaderSize) {
+        error() << "incomplete data. the header needs " << kHeaderSize << " bytes but only "
+                << bytes.size() << " bytes received";
+        return nullptr;
+    }
+    const uint32_t version = word(bytes, 4);
+    const uint64_t total = word(bytes, 8);
+    const uint64_t jsonLength = word(bytes, 12);
+    if (total > bytes.size()) {
+        error() << "incomplete data. " << total << " bytes expected but only " << bytes.size()
+                << " bytes received";
+        return nullptr;
+    }
+    // In 64 bits none of these sums can wrap.
+    const uint64_t jsonEnd = kHeaderSize + jsonLength;
+    const uint64_t bodyStart = version == kBinaryGlTF1 ? jsonEnd : jsonEnd + kChunkHeaderSize;
+    const bool noBody = version != kBinaryGlTF1 && jsonEnd == total;
+    if (jsonEnd > total || (bodyStart > total && !noBody)) {
+        error() << "glb lengths contradict each other: total length " << total << ", JSON length "
+                << jsonLength;
+        return nullptr;
+    }
+
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + kHeaderSize,
+                                static_cast<size_t>(jsonLength));
+    const util::JsonDocument root = util::parseJson(text);
+    if (!root.IsObject()) {
+        error() << "glb contains invalid json data";
+        return nullptr;
+    }
+    document = std::make_shared<GlTF>();
+    readDocument(root);
+
+    if (Buffer* body = bodyBuffer(*document, version)) {
+        if (noBody) {
+            body->data.clear();
+        } else {
+            body->data.assign(bytes.begin() + static_cast<ptrdiff_t>(bodyStart),
+                              bytes.begin() + static_cast<ptrdiff_t>(total));
+        }
+    }
+
+    if (!hierarchyFits()) {
+        document.reset();
+        return nullptr;
+    }
+    const CheckReport report = checkAgainstBytes(*document);
+    if (report.nothingLeft()) {
+        error() << "no primitive of the model fits its data: " << report.primitives
+                << " primitives left out";
+        document.reset();
+        return nullptr;
+    }
+    if (report.anyDropped()) {
+        error() << "left out what does not fit the model's data: " << report.droppedPrimitives
+                << " of " << report.primitives << " primitives, " << report.droppedAttributes
+                << " attributes, " << report.droppedImages << " image views";
+    }
+
+    if (bounds && document->scene) {
+        const Scene& scene = *document->scene;
+        if (majorVersion == 1) {
+            // A glTF 1.0 model's first root holds the frame of its authoring tool, left out.
+            if (!scene.nodes.empty() && scene.nodes.front()) {
+                for (const auto& child : scene.nodes.front()->children) {
+                    accumulateBounds(child, *bounds, util::Mat4());
+                }
+            }
+        } else {
+            for (const auto& node : scene.nodes) accumulateBounds(node, *bounds, util::Mat4());
+        }
+    }
+    return document;
+}
+
+void GlTFParser::accumulateBounds(const std::shared_ptr<Node>& node, util::BoundingBox& bounds,
+                                  const util::Mat4& parent) {
+    if (!node) return;
+    const util::Mat4 world = parent * node->matrix;
+    for (const auto& mesh : node->meshes) {
+        if (!mesh) continue;
+        for (const Primitive& primitive : mesh->primitives) {
+            const auto position = primitive.attributes.find("POSITION");
+            if (position != primitive.attributes.end() && position->second) {
+                extendByPositions(*position->second, world, bounds);
+            }
+        }
+    }
+    for (const auto& child : node->children) accumulateBounds(child, bounds, world);
+}
+
+bool GlTFParser::hierarchyFits() const {
+    std::string why =
+        "the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth) + " levels";
+    if (!nodesTooDeep_ && gltf::hierarchyFits(*document, kMaxNodeDepth, kMaxExpandedNodes, why)) {
+        return true;
+    }
+    error() << "glTF model refused: " << why;
+    return false;
+}
+
+}  // namespace kv::gltf

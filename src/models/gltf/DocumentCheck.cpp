@@ -1,0 +1,163 @@
+#include "models/gltf/DocumentCheck.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "models/gltf/AccessorData.h"
+
+namespace kv::gltf {
+namespace {
+
+/// Attributes that programs draw, with the components that they read.
+struct DrawnAttribute {
+    const char* name;
+    int components;
+};
+constexpr DrawnAttribute kDrawnAttributes[] = {{"NORMAL", 3}, {"TEXCOORD_0", 2}};
+
+bool isUnsigned(int componentType) {
+    return componentType == kUnsignedByte || componentType == kUnsignedShort ||
+           componentType == kUnsignedInt;
+}
+
+class Checker {
+public:
+    CheckReport run(GlTF& document) {
+        for (auto& [id, mesh] : document.meshes) {
+            if (mesh) checkMesh(*mesh);
+        }
+        for (auto& [id, image] : document.images) {
+            if (image && image->bufferView && !isViewInside(*image->bufferView)) {
+                image->bufferView.reset();
+                ++report_.droppedImages;
+            }
+        }
+        return report_;
+    }
+
+private:
+    void checkMesh(Mesh& mesh) {
+        report_.primitives += static_cast<int>(mesh.primitives.size());
+        const auto fails = [this](Primitive& primitive) { return !keep(primitive); };
+        const auto end = std::remove_if(mesh.primitives.begin(), mesh.primitives.end(), fails);
+        report_.droppedPrimitives += static_cast<int>(mesh.primitives.end() - end);
+        mesh.primitives.erase(end, mesh.primitives.end());
+    }
+
+    bool keep(Primitive& primitive) {
+        const auto position = primitive.attributes.find("POSITION");
+        if (position == primitive.attributes.end() || !position->second) return false;
+        const AccessorData positions(*position->second);
+        if (!positions.valid() || position->second->type != AccessorType::VEC3) return false;
+        const int vertices = positions.count();
+
+        for (const DrawnAttribute& drawn : kDrawnAttributes) {
+            const auto found = primitive.attributes.find(drawn.name);
+            if (found == primitive.attributes.end() || !found->second) continue;
+            const AccessorData data(*found->second);
+            if (!data.valid() || data.count() < vertices || data.components() < drawn.components) {
+                return false;
+            }
+        }
+        if (primitive.indices && !indicesFit(*primitive.indices, vertices)) return false;
+
+        dropBrokenAttributes(primitive);
+        return true;
+    }
+
+    bool indicesFit(const Accessor& indices, int vertices) {
+        const AccessorData data(indices);
+        if (!data.valid() || !isUnsigned(data.componentType()) || data.components() != 1) {
+            return false;
+        }
+        if (data.count() == 0) return true;
+        // Primitives often share their indices: each accessor is scanned once.
+        auto [largest, fresh] = largestIndex_.try_emplace(&indices, 0);
+        if (fresh) largest->second = data.maxIndex();
+        return largest->second < static_cast<uint32_t>(vertices);
+    }
+
+    void dropBrokenAttributes(Primitive& primitive) {
+        for (auto it = primitive.attributes.begin(); it != primitive.attributes.end();) {
+            if (!it->second || !AccessorData(*it->second).valid()) {
+                it = primitive.attributes.erase(it);
+                ++report_.droppedAttributes;
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    CheckReport report_;
+    std::unordered_map<const Accessor*, uint32_t> largestIndex_;
+};
+
+/// Depth and expanded size of every subtree, each node measured once.
+class HierarchyMeasure {
+public:
+    HierarchyMeasure(int maxDepth, int64_t maxNodes) : maxDepth_(maxDepth), maxNodes_(maxNodes) {}
+
+    /// Nodes of the subtree with shared children repeated, capped just above the limit; -1 when
+    /// the subtree is too deep to go on.
+    int64_t expanded(const Node& node, int depth) {
+        if (depth > maxDepth_) return -1;
+        const auto known = measured_.find(&node);
+        if (known != measured_.end()) {
+            if (depth + known->second.height - 1 > maxDepth_) return -1;
+            return known->second.nodes;
+        }
+        Measure measure{1, 1};
+        for (const auto& child : node.children) {
+            if (!child) continue;
+            const int64_t nodes = expanded(*child, depth + 1);
+            if (nodes < 0) return -1;
+            measure.nodes = std::min(measure.nodes + nodes, maxNodes_ + 1);
+            measure.height = std::max(measure.height, measured_.at(child.get()).height + 1);
+        }
+        measured_.emplace(&node, measure);
+        return measure.nodes;
+    }
+
+private:
+    struct Measure {
+        int64_t nodes;
+        int height;
+    };
+    int maxDepth_;
+    int64_t maxNodes_;
+    std::unordered_map<const Node*, Measure> measured_;
+};
+
+}  // namespace
+
+CheckReport checkAgainstBytes(GlTF& document) {
+    return Checker().run(document);
+}
+
+bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why) {
+    HierarchyMeasure measure(maxDepth, maxNodes);
+    const auto tooLarge = [&] {
+        why = "the node hierarchy expands beyond " + std::to_string(maxNodes) + " nodes";
+        return false;
+    };
+    for (const auto& [id, node] : document.nodes) {
+        if (!node) continue;
+        const int64_t nodes = measure.expanded(*node, 1);
+        if (nodes < 0) {
+            why = "the node hierarchy is deeper than " + std::to_string(maxDepth) + " levels";
+            return false;
+        }
+        if (nodes > maxNodes) return tooLarge();
+    }
+    for (const auto& [id, scene] : document.scenes) {
+        if (!scene) continue;
+        int64_t total = 0;
+        for (const auto& root : scene->nodes) {
+            if (root) total += measure.expanded(*root, 1);
+            if (total > maxNodes) return tooLarge();
+        }
+    }
+    return true;
+}
+
+}  // namespace kv::gltf

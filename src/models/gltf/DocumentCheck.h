@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "models/gltf/GlTF.h"
+
+namespace kv::gltf {
+
+/// What checkAgainstBytes left out of a document.
+struct CheckReport {
+    int primitives = 0;  ///< Before the check.
+    int droppedPrimitives = 0;
+    int droppedAttributes = 0;  ///< Of attributes that no program draws, from kept primitives.
+    int droppedImages = 0;      ///< Views of images taken away.
+
+    bool anyDropped() const { return droppedPrimitives + droppedAttributes + droppedImages > 0; }
+    /// The model had geometry and none of it is left.
+    bool nothingLeft() const { return primitives > 0 && droppedPrimitives == primitives; }
+};
+
+/// Checks every primitive and image view against the bytes in the buffers, once the bytes are in
+/// place, and leaves out what fails:
+/// - a primitive whose POSITION is missing, lies outside its bytes or has not three components;
+///   whose NORMAL or TEXCOORD_0 is shorter than POSITION, narrower than a program reads (3 and 2
+///   components) or outside its bytes; or whose indices are not of an unsigned type, lie outside
+///   their bytes or reach past the last vertex;
+/// - an attribute that no program draws and that lies outside its bytes;
+/// - the view of an image that lies outside its buffer.
+CheckReport checkAgainstBytes(GlTF& document);
+
+/// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children
+/// counted each time that they appear, hold at most `maxNodes` nodes. Fills `why` if not.
+bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why);
+
+}  // namespace kv::gltf

@@ -1,0 +1,152 @@
+// Documents that are cut short, mistyped or nested without end. Whatever they hold, reading them
+// has to give a result without touching memory it should not; the sanitizer builds watch that.
+
+#include <cmath>
+#include <string>
+
+#include "documents/JsonProjectReader.h"
+#include "documents/KvmlReader.h"
+#include "support/Matchers.h"
+#include "support/SmallHome.h"
+#include "support/SmallStack.h"
+
+namespace kv::engine {
+namespace {
+
+/// Every number that the model holds is finite; a reader must not make any other.
+void expectFinite(const Kvml& project) {
+    for (const Floor& floor : project.floors) {
+        EXPECT_TRUE(std::isfinite(floor.height));
+        for (const auto& design : floor.designs) {
+            for (const auto& wall : design->walls) {
+                EXPECT_TRUE(isFinite(wall->a) && isFinite(wall->b) && isFinite(wall->c));
+                EXPECT_TRUE(std::isfinite(wall->heightA) && std::isfinite(wall->heightB));
+                for (const auto& opening : wall->openings) {
+                    EXPECT_TRUE(std::isfinite(opening->t) && isFinite(opening->rotation));
+                }
+            }
+            for (const auto& object : design->objects) {
+                EXPECT_TRUE(isFinite(object->position) && isFinite(object->size));
+            }
+            for (const auto& area : design->areas) {
+                for (const auto& point : area->points) EXPECT_TRUE(isFinite(point.point));
+            }
+            for (const auto& label : design->labels) EXPECT_TRUE(isFinite(label->position));
+            for (const auto& camera : design->cameras) {
+                EXPECT_TRUE(isFinite(camera->direction) && isFinite(camera->up));
+            }
+        }
+    }
+}
+
+TEST(HostileDocuments, EveryCutShortHomeReadsCleanly) {
+    const std::string json = test::smallHomeJson();
+    for (size_t length = 0; length < json.size(); ++length) {
+        JsonError error;
+        const auto project = projectFromJson(json.substr(0, length), &error);
+        ASSERT_TRUE(project);
+        EXPECT_TRUE(error) << length;
+        EXPECT_TRUE(project->floors.empty()) << length;
+    }
+    const std::string kvml = test::smallHomeKvml();
+    for (size_t length = 0; length < kvml.size(); ++length) {
+        const auto project = projectFromXml(kvml.substr(0, length));
+        if (project) expectFinite(*project);
+    }
+}
+
+/// Puts `replacement` in place of each value of the home's text in turn, one at a time.
+template <class Visit>
+void forEachValueReplaced(const std::string& text, const std::string& replacement, Visit visit) {
+    // Values start after a colon or inside an array; cut from there to the end of the value.
+    bool inName = false;
+    for (size_t start = 0; start < text.size(); ++start) {
+        if (text[start] == '"') inName = !inName;
+        if (inName || (text[start] != ':' && text[start] != '[')) continue;
+        size_t end = start + 1;
+        int depth = 0;
+        bool inString = false;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (inString) {
+                inString = c != '"';
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth-- == 0) break;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        visit(text.substr(0, start + 1) + replacement + text.substr(end));
+    }
+}
+
+TEST(HostileDocuments, EveryJsonValueOfAnotherKindReadsCleanly) {
+    const std::string home = test::smallHomeJson();
+    for (const char* replacement : {"null", "true", "\"text\"", "\"-1e999\"", "1e308",
+                                    "-2147483649", "[]", "{}", "[[[{}]]]", "\"\\u0000\""}) {
+        forEachValueReplaced(home, replacement, [&](const std::string& text) {
+            JsonError error;
+            const auto project = projectFromJson(text, &error);
+            ASSERT_FALSE(error) << text;
+            expectFinite(*project);
+        });
+    }
+}
+
+TEST(HostileDocuments, EveryKvmlTextOfAnotherKindReadsCleanly) {
+    const std::string home = test::smallHomeKvml();
+    for (const char* replacement :
+         {"", "x", "1e999", "nan", "-", ",,,", "1,", "  0x1F  ", "&amp;", "99999999999999999999"}) {
+        for (size_t start = home.find('>'); start != std::string::npos;
+             start = home.find('>', start + 1)) {
+            const size_t end = home.find('<', start);
+            if (end == std::string::npos) break;
+            const auto project =
+                projectFromXml(home.substr(0, start + 1) + replacement + home.substr(end));
+            if (project) expectFinite(*project);
+        }
+    }
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close,
+                   size_t depth) {
+    std::string text;
+    text.reserve((open.size() + close.size()) * depth + inner.size());
+    for (size_t i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(HostileDocuments, DeepNestingFitsOnAnApplicationThreadsStack) {
+    constexpr size_t kDepth = 200000;
+    const std::string arrays = nested("[", "", "]", kDepth);
+    const std::string objects = nested("{\"a\":", "0", "}", kDepth);
+    const std::string texts[] = {
+        arrays,
+        objects,
+        R"({"floors": )" + arrays + "}",
+        R"({"floors": [{"designs": [{"items": [{"features": )" + objects + "}]}]}]}",
+        R"({"walls": [{"openings": )" + arrays + "}]}",
+    };
+    test::runOnSmallStack([&] {
+        for (const std::string& text : texts) {
+            JsonError error;
+            const auto project = projectFromJson(text, &error);
+            EXPECT_FALSE(error) << text.substr(0, 60);
+            designFromJson(text);
+            cameraFromJson(text);
+        }
+        // The markup parser refuses depth beyond its limit by itself.
+        EXPECT_FALSE(projectFromXml("<project><floors>" +
+                                    nested("<floor>", "", "</floor>", kDepth) +
+                                    "</floors></project>"));
+    });
+}
+
+}  // namespace
+}  // namespace kv::engine

@@ -1,0 +1,104 @@
+#include "models/msgpack/MessagePack.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/LogCapture.h"
+#include "support/SmallStack.h"
+
+namespace kv::util {
+namespace {
+
+using test::LogCapture;
+
+std::vector<uint8_t> bytesOf(std::initializer_list<uint8_t> bytes) {
+    return bytes;
+}
+
+TEST(MessagePack, ParsesElementsAndAnswersLookUps) {
+    LogCapture log;
+    const MessagePackDocument map(bytesOf({0x81, 0xa1, 'a', 0x01}));
+    EXPECT_EQ(map.root.type, MessagePackType::Map);
+    EXPECT_EQ(map.root.size, 4);
+    EXPECT_EQ(map.root.children.size(), 2u);
+    EXPECT_EQ(map.root.find("a").getInt(), 1);
+    EXPECT_EQ(map.root.find("b").type, MessagePackType::Unknown);
+    EXPECT_EQ(map.root.find("b").find("c").at(3).getString(), "");
+    EXPECT_EQ(map.root.keys(), std::vector<std::string>{"a"});
+    EXPECT_EQ(map.root.print("", ""), "{\n    a = 1 (int)\n}");
+
+    const MessagePackDocument binary(bytesOf({0xd8, 0x00, 0x02, 0x11, 0x22}));
+    EXPECT_EQ(binary.root.type, MessagePackType::Binary);
+    EXPECT_EQ(binary.root.size, 5);
+    EXPECT_EQ(binary.root.binaryLength(), 2);
+    EXPECT_EQ(binary.root.getBinary(), bytesOf({0x11, 0x22}));
+    EXPECT_EQ(binary.root.getString(), "");
+
+    EXPECT_EQ(MessagePackDocument(bytesOf({0xd9, 0, 0, 0, 3, 1, 2, 3})).root.size, 8);
+    EXPECT_EQ(
+        MessagePackDocument(bytesOf({0xdf, 0, 0, 0, 1, 0xa1, 'k', 0xc3})).root.children.size(), 2u);
+    EXPECT_EQ(MessagePackDocument(bytesOf({0xcd, 0xff, 0xff})).root.getInt(), 65535);
+    EXPECT_EQ(MessagePackDocument(bytesOf({0xcf, 0, 0, 0, 0, 0, 0, 0, 1})).root.getInt(), 0);
+    EXPECT_EQ(MessagePackDocument(bytesOf({0x05})).root.getDouble(), 0);
+    EXPECT_EQ(MessagePackDocument(bytesOf({0xcb, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0})).root.getDouble(),
+              1.5);
+    const MessagePackDocument repeated(bytesOf({0x82, 0xa1, 'k', 0x01, 0xa1, 'k', 0x02}));
+    EXPECT_EQ(repeated.root.find("k").getInt(), 1);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(MessagePack, AnUnknownLeadByteTakesTheRestWithOneLine) {
+    LogCapture log;
+    const MessagePackDocument document(bytesOf({0x92, 0xd0, 0x05, 0x01}));
+    ASSERT_EQ(document.root.children.size(), 2u);
+    EXPECT_EQ(document.root.size, 4);
+    EXPECT_EQ(document.root.children[0].type, MessagePackType::Unknown);
+    EXPECT_EQ(document.root.children[0].size, 3);
+    EXPECT_EQ(document.root.children[1].size, 0);
+    EXPECT_THAT(log.texts(), ::testing::ElementsAre("Unknown value type d0... parsing will fail!"));
+    EXPECT_TRUE(MessagePackDocument({}).root.children.empty());
+}
+
+TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"two thousand million pairs", bytesOf({0xdf, 0x7f, 0xff, 0xff, 0xff})},
+        {"a string of 4 GB", bytesOf({0xdb, 0xff, 0xff, 0xff, 0xff, 'a'})},
+        {"a binary cut short", bytesOf({0xd9, 0x00, 0x00, 0x01, 0x00, 1, 2})},
+        {"a 16-bit length cut off", bytesOf({0xd8, 0x01})},
+        {"a double cut short", bytesOf({0xcb, 0x3f, 0xf8})},
+        {"an int cut short", bytesOf({0xce, 0x01})},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        const MessagePackDocument document(c.bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50))
+            << c.what;
+        EXPECT_EQ(document.root.type, MessagePackType::Unknown) << c.what;
+        EXPECT_EQ(document.root.size, static_cast<int>(c.bytes.size())) << c.what;
+        EXPECT_EQ(document.root.getInt(), 0) << c.what;
+        EXPECT_EQ(document.root.getDouble(), 0) << c.what;
+        EXPECT_TRUE(document.root.getBinary().empty()) << c.what;
+        EXPECT_EQ(log.lines().size(), 1u) << c.what;
+    }
+}
+
+TEST(MessagePack, DeepNestingStopsWithinASmallStack) {
+    test::runOnSmallStack([] {
+        LogCapture log;
+        std::vector<uint8_t> nested(4'000'000, 0x91);  // Arrays in arrays, all the way down.
+        nested.push_back(0x01);
+        const MessagePackDocument document(nested);
+        EXPECT_EQ(document.root.type, MessagePackType::Array);
+        EXPECT_EQ(log.lines().size(), 1u);
+    });
+}
+
+}  // namespace
+}  // namespace kv::util
