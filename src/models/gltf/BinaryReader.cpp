@@ -13,6 +13,7 @@ constexpr const char* kTag = "glTF parser";
 constexpr size_t kHeaderSize = 20;      ///< Magic, version, total length and the JSON chunk's head.
 constexpr size_t kChunkHeaderSize = 8;  ///< Length and type of the binary chunk.
 constexpr uint32_t kBinaryGlTF1 = 1;    ///< The container version of binary glTF 1.0.
+constexpr const char* kBinaryGlTF1Buffer = "binary_glTF";
 
 uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
@@ -27,7 +28,7 @@ util::LogMessage error() {
 /// not read.
 Buffer* bodyBuffer(GlTF& document, uint32_t containerVersion) {
     if (containerVersion == kBinaryGlTF1) {
-        const auto found = document.buffers.find("binary_glTF");
+        const auto found = document.buffers.find(kBinaryGlTF1Buffer);
         return found == document.buffers.end() ? nullptr : found->second.get();
     }
     return document.buffers.empty() ? nullptr : document.buffers.begin()->second.get();
@@ -35,7 +36,7 @@ Buffer* bodyBuffer(GlTF& document, uint32_t containerVersion) {
 
 void extendByPositions(const Accessor& positions, const util::Mat4& world,
                        util::BoundingBox& bounds) {
-    if (positions.min.size() >= 3 && positions.max.size() >= 3) {
+    if (hasDeclaredCorners(positions)) {
         util::BoundingBox box;
         box.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
         box.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
@@ -84,6 +85,11 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
         return nullptr;
     }
     document = std::make_shared<GlTF>();
+    if (version == kBinaryGlTF1) {
+        // The body buffer of binary glTF 1.0 exists without being declared; a declaration replaces
+        // this one.
+        document->buffers[kBinaryGlTF1Buffer] = std::make_shared<Buffer>();
+    }
     readDocument(root);
 
     if (Buffer* body = bodyBuffer(*document, version)) {

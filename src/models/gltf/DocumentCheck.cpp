@@ -49,6 +49,7 @@ private:
         if (position == primitive.attributes.end() || !position->second) return false;
         const AccessorData positions(*position->second);
         if (!positions.valid() || position->second->type != AccessorType::VEC3) return false;
+        if (!finite(*position->second, positions)) return false;
         const int vertices = positions.count();
 
         for (const DrawnAttribute& drawn : kDrawnAttributes) {
@@ -63,6 +64,13 @@ private:
 
         dropBrokenAttributes(primitive);
         return true;
+    }
+
+    /// Positions that are not finite would spoil every box, fit and pick.
+    bool finite(const Accessor& accessor, const AccessorData& data) {
+        auto [known, fresh] = finitePositions_.try_emplace(&accessor, false);
+        if (fresh) known->second = data.allFinite();
+        return known->second;
     }
 
     bool indicesFit(const Accessor& indices, int vertices) {
@@ -90,6 +98,7 @@ private:
 
     CheckReport report_;
     std::unordered_map<const Accessor*, uint32_t> largestIndex_;
+    std::unordered_map<const Accessor*, bool> finitePositions_;
 };
 
 /// Depth and expanded size of every subtree, each node measured once.

@@ -20,7 +20,8 @@ struct CheckReport {
 
 /// Checks every primitive and image view against the bytes in the buffers, once the bytes are in
 /// place, and leaves out what fails:
-/// - a primitive whose POSITION is missing, lies outside its bytes or has not three components;
+/// - a primitive whose POSITION is missing, lies outside its bytes, has not three components or
+///   holds values that are not finite;
 ///   whose NORMAL or TEXCOORD_0 is shorter than POSITION, narrower than a program reads (3 and 2
 ///   components) or outside its bytes; or whose indices are not of an unsigned type, lie outside
 ///   their bytes or reach past the last vertex;

@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "ExportedFile.h"
+#include "ExternalChecks.h"
+#include "scene/Node.h"
+#include "scene/Scenegraph.h"
+#include "support/GltfBuilder.h"
+#include "support/Matchers.h"
+#include "support/Paths.h"
+
+namespace kv::gltf {
+namespace {
+
+using test::boxMesh;
+using test::floatAccessor;
+using test::meshNode;
+using test::pictureTexture;
+using test::pngFile;
+using SceneNode = viewer::scenegraph::Node;
+using viewer::scenegraph::Scenegraph;
+
+std::string save(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const std::string path = test::outputPath(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+/// Gives every primitive of `mesh` texture coordinates, so that its textures can be mapped.
+void addTexcoords(Mesh& mesh) {
+    for (Primitive& primitive : mesh.primitives) {
+        std::vector<float> uv;
+        for (int i = 0; i < primitive.attributes["POSITION"]->count; ++i) {
+            uv.insert(uv.end(), {static_cast<float>(i & 1), static_cast<float>(i >> 1 & 1)});
+        }
+        primitive.attributes["TEXCOORD_0"] = floatAccessor(uv, 2);
+    }
+}
+
+Extra floats(std::initializer_list<float> values) {
+    Extra extra;
+    extra.type = ExtraType::Array;
+    for (float value : values) {
+        Extra each;
+        each.type = ExtraType::Float;
+        each.floatValue = value;
+        extra.arrayValue.push_back(each);
+    }
+    return extra;
+}
+
+/// A room with walls, shared and millimetre furniture, a lamp with lights, and materials of every
+/// kind, some of whose numbers and names JSON cannot hold as they are.
+struct FurnishedRoom {
+    FurnishedRoom() {
+        scene.addNode(floorplan);
+        scene.addNode(std::make_shared<SceneNode>("camera"));
+
+        auto plaster = std::make_shared<Material>();
+        plaster->name = "plaster";
+        plaster->khrMaterialsCommon.emplace();
+        plaster->khrMaterialsCommon->diffuse = {0.9f, 0.9f, 0.85f, 1};
+        auto glass = std::make_shared<Material>();
+        glass->name = "KV_GLASS";
+        glass->khrMaterialsCommon.emplace();
+        glass->khrMaterialsCommon->transparency = 0.3f;
+        auto walls = std::make_shared<Mesh>();
+        for (const auto& [low, high] :
+             {std::pair<util::Vec3, util::Vec3>{{-3, 0, -2}, {3, 2.5f, -1.9f}},
+              {{-3, 0, 1.9f}, {3, 2.5f, 2}},
+              {{-3, 0, -2}, {-2.9f, 2.5f, 2}},
+              {{2.9f, 0, -2}, {3, 2.5f, 2}}}) {
+            walls->primitives.push_back(boxMesh(low, high, plaster)->primitives[0]);
+        }
+        walls->primitives.push_back(boxMesh({-1, 1, -2}, {1, 2, -1.95f}, glass)->primitives[0]);
+        auto wallNode = std::make_shared<SceneNode>("walls");
+        wallNode->setGltfNode(meshNode({walls}, "walls"));
+        wallNode->extras["kv_wall_normal"] = floats({0, 0, 1});
+        scene.addNode(wallNode, floorplan);
+
+        scene.addNode(furniture, floorplan);
+        auto wood = std::make_shared<Material>();
+        wood->name = "wood";
+        wood->pbrMetallicRoughness.emplace();
+        wood->pbrMetallicRoughness->baseColorTexture.texture = pictureTexture(pngFile(16, 16));
+        wood->pbrMetallicRoughness->baseColorTexture.scale = {2, 2};
+        wood->pbrMetallicRoughness->roughnessFactor = std::nanf("");
+        auto tableTop = boxMesh({-0.6f, 0.7f, -0.4f}, {0.6f, 0.75f, 0.4f}, wood);
+        addTexcoords(*tableTop);
+        const auto table = meshNode({tableTop}, "table");
+        for (int i = 0; i < 3; ++i) {
+            auto item = std::make_shared<SceneNode>("table");
+            item->setGltfNode(table);
+            item->translate({-1.5f + 1.5f * static_cast<float>(i), 0, 0});
+            item->extras["kv_level"].type = ExtraType::Int;
+            item->extras["kv_name"].stringValue = "Tisch \xE4 \xC3\xA4";  // Latin-1, then UTF-8
+            scene.addNode(item, furniture);
+        }
+
+        // A chair modelled in millimetres, scaled to metres by its node.
+        auto chairModel = meshNode({boxMesh({2000, 0, 1000}, {2450, 900, 1450})}, "chair");
+        chairModel->matrix = util::Mat4::scaling({0.001f, 0.001f, 0.001f});
+        auto chairRoot = std::make_shared<Node>();
+        chairRoot->children = {chairModel};
+        auto chair = std::make_shared<SceneNode>("chair");
+        chair->setGltfNode(chairRoot);
+        scene.addNode(chair, furniture);
+
+        auto shade = std::make_shared<Material>();
+        shade->pbrMetallicRoughness.emplace();
+        shade->emissiveFactor = {1, 0.9f, 0.7f};
+        shade->emissiveTexture.texture = pictureTexture(pngFile(4, 4), true);
+        shade->khrMaterialsIor.emplace();
+        shade->khrMaterialsTransmission.emplace();
+        shade->khrMaterialsTransmission->transmissionFactor = 0.5f;
+        shade->khrMaterialsSpecular.emplace();
+        shade->khrMaterialsVolume.emplace();
+        shade->khrMaterialsVolume->thicknessFactor = 0.01f;
+        shade->khrMaterialsClearcoat.emplace();
+        shade->khrMaterialsClearcoat->clearcoatFactor = 0.5f;
+        shade->khrMaterialsSheen.emplace();
+        shade->khrMaterialsSheen->sheenColorFactor = {0.2f, 0.2f, 0.2f};
+        shade->extras["kv_id"].stringValue = "rs-42";
+        auto bulb = boxMesh({-0.1f, 2, -0.1f}, {0.1f, 2.2f, 0.1f}, shade);
+        addTexcoords(*bulb);
+        auto lamp = meshNode({bulb}, "lamp");
+        auto light = std::make_shared<Node>();
+        light->light = std::make_shared<KHRLightPunctual>();
+        light->light->type = LightType::Spot;
+        light->light->range = 5;
+        light->light->intensity = std::numeric_limits<float>::infinity();
+        light->matrix = util::Mat4::translation({0, 2, 0});
+        lamp->children = {light};
+        auto lampItem = std::make_shared<SceneNode>("lamp");
+        lampItem->setGltfNode(lamp);
+        scene.addNode(lampItem, furniture);
+        scene.update(0);
+    }
+
+    Scenegraph scene;
+    std::shared_ptr<SceneNode> floorplan = std::make_shared<SceneNode>("floorplan");
+    std::shared_ptr<SceneNode> furniture = std::make_shared<SceneNode>("furniture");
+};
+
+TEST(Validity, AnEmptyExportPassesTheValidator) {
+    const auto path = save(GLTFExport({}), "empty.glb");
+    const auto report = test::validateGltf(path);
+    if (!report) GTEST_SKIP() << "The glTF validator is not installed; scripts/setup installs it";
+    EXPECT_EQ(report->errors, 0) << report->text;
+}
+
+TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
+    FurnishedRoom room;
+    for (const bool withFurniture : {true, false}) {
+        for (const bool downscale : {false, true}) {
+            GLTFExportSettings settings;
+            settings.writeNames = true;
+            settings.downscaleImages = downscale;
+            settings.useDefaultMaterial = true;
+            settings.writeSpecular = true;
+            settings.roots = room.scene.root->getChildren();
+            if (!withFurniture) settings.excludedNodes = {room.furniture};
+            const std::string name = std::string("room") + (withFurniture ? "" : "-empty") +
+                                     (downscale ? "-small" : "") + ".glb";
+            const auto path = save(GLTFExport(settings), name);
+            SCOPED_TRACE(path);
+
+            if (const auto report = test::validateGltf(path)) {
+                EXPECT_EQ(report->errors, 0) << report->text;
+            }
+            if (const auto report = test::readWithAssimp(path)) {
+                ASSERT_TRUE(report->read) << report->text;
+                EXPECT_EQ(report->triangles, withFurniture ? 5 * 12 + 3 * 12 : 5 * 12);
+                const auto expected =
+                    withFurniture ? room.scene.getBoundingBox(room.floorplan)
+                                  : room.floorplan->findChild("walls")->getBoundingBox(true);
+                EXPECT_THAT(report->box.min, test::IsNear(expected.min, 1e-5f));
+                EXPECT_THAT(report->box.max, test::IsNear(expected.max, 1e-5f));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kv::gltf

@@ -1,0 +1,109 @@
+#include "support/GltfBuilder.h"
+
+#include <cstring>
+
+#include "foundation/Image.h"
+
+namespace kv::test {
+namespace {
+
+template <class T>
+std::shared_ptr<gltf::Accessor> accessorOver(const std::vector<T>& values, int componentType,
+                                             gltf::AccessorType type, int count) {
+    auto buffer = std::make_shared<gltf::Buffer>();
+    buffer->data.resize(values.size() * sizeof(T));
+    if (!values.empty()) std::memcpy(buffer->data.data(), values.data(), buffer->data.size());
+    buffer->byteLength = static_cast<int>(buffer->data.size());
+    auto view = std::make_shared<gltf::BufferView>();
+    view->buffer = buffer;
+    view->byteLength = buffer->byteLength;
+    auto accessor = std::make_shared<gltf::Accessor>();
+    accessor->bufferView = view;
+    accessor->componentType = componentType;
+    accessor->type = type;
+    accessor->count = count;
+    return accessor;
+}
+
+std::vector<float> flatten(const std::vector<util::Vec3>& points) {
+    std::vector<float> values;
+    for (const auto& p : points) values.insert(values.end(), {p.x, p.y, p.z});
+    return values;
+}
+
+}  // namespace
+
+std::shared_ptr<gltf::Accessor> floatAccessor(const std::vector<float>& values, int components) {
+    const auto type = static_cast<gltf::AccessorType>(components - 1);
+    return accessorOver(values, gltf::kFloat, type, static_cast<int>(values.size()) / components);
+}
+
+std::shared_ptr<gltf::Accessor> indexAccessor(const std::vector<uint32_t>& indices, bool wide) {
+    const int count = static_cast<int>(indices.size());
+    if (wide) return accessorOver(indices, gltf::kUnsignedInt, gltf::AccessorType::SCALAR, count);
+    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    return accessorOver(narrow, gltf::kUnsignedShort, gltf::AccessorType::SCALAR, count);
+}
+
+gltf::Primitive trianglePrimitive(const std::vector<util::Vec3>& positions,
+                                  const std::vector<uint32_t>& indices,
+                                  const std::shared_ptr<gltf::Material>& material,
+                                  const std::vector<util::Vec3>& normals) {
+    gltf::Primitive primitive;
+    primitive.attributes["POSITION"] = floatAccessor(flatten(positions), 3);
+    if (!normals.empty()) primitive.attributes["NORMAL"] = floatAccessor(flatten(normals), 3);
+    if (!indices.empty()) primitive.indices = indexAccessor(indices);
+    primitive.material = material;
+    return primitive;
+}
+
+std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
+                                         const std::vector<uint32_t>& indices,
+                                         const std::shared_ptr<gltf::Material>& material) {
+    auto mesh = std::make_shared<gltf::Mesh>();
+    mesh->primitives.push_back(trianglePrimitive(positions, indices, material));
+    return mesh;
+}
+
+std::shared_ptr<gltf::Mesh> boxMesh(const util::Vec3& low, const util::Vec3& high,
+                                    const std::shared_ptr<gltf::Material>& material) {
+    std::vector<util::Vec3> corners;
+    for (int i = 0; i < 8; ++i) {
+        corners.push_back({i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z});
+    }
+    // Two triangles per face, wound outwards.
+    const std::vector<uint32_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return triangleMesh(corners, indices, material);
+}
+
+std::shared_ptr<gltf::Node> meshNode(std::vector<std::shared_ptr<gltf::Mesh>> meshes,
+                                     const std::string& name) {
+    auto node = std::make_shared<gltf::Node>();
+    node->meshes = std::move(meshes);
+    node->name = name;
+    return node;
+}
+
+std::shared_ptr<gltf::Texture> pictureTexture(const std::vector<uint8_t>& file, bool inView) {
+    auto image = std::make_shared<gltf::Image>();
+    if (inView) {
+        auto buffer = std::make_shared<gltf::Buffer>();
+        buffer->data = file;
+        buffer->byteLength = static_cast<int>(file.size());
+        image->bufferView = std::make_shared<gltf::BufferView>();
+        image->bufferView->buffer = buffer;
+        image->bufferView->byteLength = buffer->byteLength;
+    } else {
+        image->data = file;
+    }
+    auto texture = std::make_shared<gltf::Texture>();
+    texture->source = image;
+    return texture;
+}
+
+std::vector<uint8_t> pngFile(int width, int height, const util::Vec4& colour) {
+    return util::Image(width, height, colour).encodePng();
+}
+
+}  // namespace kv::test
