@@ -85,6 +85,15 @@ std::shared_ptr<gltf::Node> meshNode(std::vector<std::shared_ptr<gltf::Mesh>> me
     return node;
 }
 
+std::shared_ptr<gltf::Node> groupNode(const std::string& name,
+                                      std::vector<std::shared_ptr<gltf::Node>> children,
+                                      const util::Mat4& matrix) {
+    auto node = meshNode({}, name);
+    node->children = std::move(children);
+    node->matrix = matrix;
+    return node;
+}
+
 std::shared_ptr<gltf::Texture> pictureTexture(const std::vector<uint8_t>& file, bool inView) {
     auto image = std::make_shared<gltf::Image>();
     if (inView) {
