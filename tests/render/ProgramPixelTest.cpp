@@ -164,8 +164,8 @@ TEST_F(ProgramPixels, MetallicRoughnessFollowsItsLightingModel) {
 
     for (const auto& [x, y] : {std::pair{kCentre, kCentre}, std::pair{8, 20}}) {
         const Vec3 v = util::normalize(-pointOnPlane(x, y));
-        const Vec3 c = metallicRoughnessColour({0.8f, 0.4f, 0.2f}, 0.3f, 0.6f, {0, 0, 1}, v,
-                                               direction);
+        const Vec3 c =
+            metallicRoughnessColour({0.8f, 0.4f, 0.2f}, 0.3f, 0.6f, {0, 0, 1}, v, direction);
         EXPECT_TRUE(test::pixelNear(pixel(picture, x, y), test::toBytes(c.x, c.y, c.z), 3))
             << x << ", " << y;
     }
@@ -182,9 +182,9 @@ TEST_F(ProgramPixels, MetallicRoughnessMakesABlockFromTheCommonRecord) {
     ASSERT_TRUE(material->pbrMetallicRoughness);
     EXPECT_EQ(material->pbrMetallicRoughness->metallicFactor, 0);
     EXPECT_EQ(material->pbrMetallicRoughness->roughnessFactor, 1);
-    const Vec3 c = metallicRoughnessColour({0.2f, 0.6f, 0.4f}, 0, 1, {0, 0, 1},
-                                           util::normalize(-pointOnPlane(kCentre, kCentre)),
-                                           {0, 0, 1});
+    const Vec3 c =
+        metallicRoughnessColour({0.2f, 0.6f, 0.4f}, 0, 1, {0, 0, 1},
+                                util::normalize(-pointOnPlane(kCentre, kCentre)), {0, 0, 1});
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), test::toBytes(c.x, c.y, c.z), 3));
 }
 
@@ -194,8 +194,8 @@ TEST_F(ProgramPixels, FactorShowsRoughnessInGreenAndMetallicInBlue) {
     withBlock->pbrMetallicRoughness->metallicFactor = 0.8f;
     withBlock->pbrMetallicRoughness->roughnessFactor = 0.5f;
     auto withoutBlock = test::commonMaterial({1, 1, 1, 1});
-    scene.add({test::meshOf({test::square(-2, -2, 0, 2, 0, withBlock),
-                             test::square(0, -2, 2, 2, 0, withoutBlock)})});
+    scene.add({test::meshOf(
+        {test::square(-2, -2, 0, 2, 0, withBlock), test::square(0, -2, 2, 2, 0, withoutBlock)})});
     const util::Image picture = draw(std::make_shared<MetallicRoughnessFactorShaderProgram>());
     EXPECT_TRUE(test::pixelNear(pixel(picture, 16, kCentre), test::toBytes(0, 0.5f, 0.8f), 1));
     EXPECT_TRUE(test::pixelNear(pixel(picture, 48, kCentre), test::toBytes(0, 1, 0), 1));
@@ -208,8 +208,8 @@ TEST_F(ProgramPixels, NormalShowsCameraSpaceNormals) {
     scene.add({test::meshOf({test::square(0, -2, 2, 2, 0, material)})},
               util::Mat4::rotation(static_cast<float>(util::kPi / 4), {0, 1, 0}));
     for (const bool normalMaps : {false, true}) {
-        const util::Image picture = draw(std::make_shared<NormalShaderProgram>(normalMaps),
-                                         normalMaps ? ".mapped" : "");
+        const util::Image picture =
+            draw(std::make_shared<NormalShaderProgram>(normalMaps), normalMaps ? ".mapped" : "");
         EXPECT_TRUE(test::pixelNear(pixel(picture, 16, kCentre), test::toBytes(0.5f, 0.5f, 1), 1));
         const float half = std::sqrt(0.5f);
         EXPECT_TRUE(test::pixelNear(pixel(picture, 48, kCentre),
@@ -232,10 +232,10 @@ TEST_F(ProgramPixels, NormalDepthWritesNormalsAndInvertedDepth) {
     gles20::Framebuffer framebuffer;
     framebuffer.bind();
     for (unsigned i = 0; i < 2; ++i) {
-        framebuffer.attachColorTexture(std::make_shared<gles20::Texture>(
-                                           kSize, kSize, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
-                                           GL_NEAREST),
-                                       i);
+        framebuffer.attachColorTexture(
+            std::make_shared<gles20::Texture>(kSize, kSize, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                              GL_NEAREST),
+            i);
     }
     framebuffer.attachDepthTexture(std::make_shared<gles20::Texture>(
         kSize, kSize, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST));

@@ -48,7 +48,8 @@ TEST_F(ShaderPrograms, EveryVariantCompilesAndLinks) {
 
     ModelShaderProgram model;
     EXPECT_TRUE(model.isLinked());
-    const auto plain = std::make_shared<Light>("lamp", util::Vec4(0, 1, 0, 0), util::Vec4(1, 1, 1, 1));
+    const auto plain =
+        std::make_shared<Light>("lamp", util::Vec4(0, 1, 0, 0), util::Vec4(1, 1, 1, 1));
     const auto shadowing = shadowLight();
     model.use();
     model.setLights(scene.camera, {0.2f, 0.2f, 0.2f}, {plain, shadowing, plain}, nullptr);

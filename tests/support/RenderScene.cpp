@@ -63,7 +63,8 @@ gltf::Primitive quad(const std::vector<Vec3>& corners, const Vec3& normal,
 
 gltf::Primitive square(float x0, float y0, float x1, float y1, float z,
                        const std::shared_ptr<gltf::Material>& material, bool back) {
-    if (back) return quad({{x1, y0, z}, {x0, y0, z}, {x0, y1, z}, {x1, y1, z}}, {0, 0, -1}, material);
+    if (back)
+        return quad({{x1, y0, z}, {x0, y0, z}, {x0, y1, z}, {x1, y1, z}}, {0, 0, -1}, material);
     return quad({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {0, 0, 1}, material);
 }
 
