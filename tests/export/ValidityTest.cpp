@@ -5,6 +5,8 @@
 
 #include "ExportedFile.h"
 #include "ExternalChecks.h"
+#include "foundation/File.h"
+#include "models/gltf/GlTFParser.h"
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
 #include "support/GltfBuilder.h"
@@ -182,6 +184,39 @@ TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
                 EXPECT_THAT(report->box.max, test::IsNear(expected.max, 1e-5f));
             }
         }
+    }
+}
+
+TEST(Validity, RealModelsReadByOurReaderExportAsTheSameGeometry) {
+    const std::string folder = "/usr/share/assimp/models/glTF2/";
+    for (const std::string name : {"BoxTextured-glTF-Binary/BoxTextured.glb",
+                                   "2CylinderEngine-glTF-Binary/2CylinderEngine.glb"}) {
+        SCOPED_TRACE(name);
+        const auto file = util::readFile(folder + name);
+        if (!file) GTEST_SKIP() << "assimp-testmodels is not installed";
+        GlTFParser parser;
+        const auto document =
+            parser.parseBinary(std::vector<uint8_t>(file->begin(), file->end()), nullptr);
+        ASSERT_TRUE(document && document->scene);
+
+        GLTFExportSettings settings;
+        for (const auto& root : document->scene->nodes) {
+            auto node = std::make_shared<SceneNode>(root->name);
+            node->setGltfNode(root);
+            settings.roots.push_back(node);
+        }
+        const auto path =
+            save(GLTFExport(settings), std::string("real-") + name.substr(name.rfind('/') + 1));
+        if (const auto report = test::validateGltf(path)) {
+            EXPECT_EQ(report->errors, 0) << report->text;
+        }
+        const auto original = test::readWithAssimp(folder + name);
+        const auto exported = test::readWithAssimp(path);
+        if (!original) continue;
+        ASSERT_TRUE(original->read && exported->read) << exported->text;
+        EXPECT_EQ(exported->triangles, original->triangles);
+        EXPECT_THAT(exported->box.min, test::IsNear(original->box.min, 1e-3f));
+        EXPECT_THAT(exported->box.max, test::IsNear(original->box.max, 1e-3f));
     }
 }
 

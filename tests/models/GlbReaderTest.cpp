@@ -251,14 +251,42 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
     }
 }
 
+/// Loads, or is refused with at most one line; and what loads can be read whole.
+void expectCleanRead(const std::vector<uint8_t>& bytes, const std::string& what) {
+    LogCapture log;
+    util::BoundingBox box;
+    const auto model = GlTFParser().parseBinary(bytes, &box);
+    EXPECT_LE(errorsOf(log).size(), 1u) << what;
+    if (!model) return;
+    for (const auto& [id, mesh] : model->meshes) {
+        for (const Primitive& primitive : mesh->primitives) {
+            for (const auto& [name, accessor] : primitive.attributes) {
+                const AccessorData data(*accessor);
+                EXPECT_TRUE(data.valid()) << what;
+                for (int i = 0; i < data.count(); ++i) box.extend(data.vec3(i));
+            }
+        }
+    }
+}
+
 TEST(GlbReader, EveryTruncationIsRefusedOrReadWhole) {
-    const std::vector<uint8_t> sound = QuadModel().glb();
+    const QuadModel quad;
+    const std::vector<uint8_t> sound = quad.glb();
     for (size_t length = 0; length < sound.size(); ++length) {
         std::vector<uint8_t> cut(sound.begin(), sound.begin() + static_cast<ptrdiff_t>(length));
-        LogCapture log;
-        util::BoundingBox box;
-        EXPECT_FALSE(GlTFParser().parseBinary(cut, &box)) << length;
-        EXPECT_LE(errorsOf(log).size(), 1u) << length;
+        EXPECT_FALSE(GlTFParser().parseBinary(cut, nullptr)) << length;
+        expectCleanRead(cut, "container cut to " + std::to_string(length));
+    }
+    // Containers whose lengths agree, around a JSON text or a body that is cut short.
+    const std::string json = quad.json();
+    for (size_t length = 0; length < json.size(); ++length) {
+        expectCleanRead(makeGlb(json.substr(0, length), quad.body),
+                        "JSON cut to " + std::to_string(length));
+    }
+    for (size_t length = 0; length < quad.body.size(); ++length) {
+        const std::vector<uint8_t> body(quad.body.begin(),
+                                        quad.body.begin() + static_cast<ptrdiff_t>(length));
+        expectCleanRead(makeGlb(json, body), "body cut to " + std::to_string(length));
     }
 }
 

@@ -50,12 +50,21 @@ bool hasDeclaredCorners(const Accessor& accessor) {
 
 bool AccessorData::allFinite() const {
     if (componentType_ != kFloat) return true;
-    for (int i = 0; i < count_; ++i) {
-        for (int c = 0; c < components_; ++c) {
-            if (!std::isfinite(load<float>(element(i) + 4 * c))) return false;
+    // A float is an infinity or NaN when its exponent bits are all set.
+    constexpr uint32_t kExponent = 0x7f800000;
+    uint32_t nonFinite = 0;
+    const auto check = [&](const uint8_t* p) {
+        nonFinite |= static_cast<uint32_t>((load<uint32_t>(p) & kExponent) == kExponent);
+    };
+    if (stride_ == static_cast<size_t>(components_) * 4) {
+        const size_t words = static_cast<size_t>(count_) * components_;
+        for (size_t i = 0; i < words; ++i) check(first_ + 4 * i);
+    } else {
+        for (int i = 0; i < count_; ++i) {
+            for (int c = 0; c < components_; ++c) check(element(i) + 4 * c);
         }
     }
-    return true;
+    return nonFinite == 0;
 }
 
 bool isViewInside(const BufferView& view) {

@@ -83,7 +83,10 @@ private:
     std::shared_ptr<Node> readNodeAt(const std::string& id, const util::JsonValue& object,
                                      const util::JsonValue& nodes);
     void readNodes(const util::JsonValue& nodes);
+    /// Each logs why not.
     bool hierarchyFits() const;
+    bool bytesFit();
+    void accumulateSceneBounds(util::BoundingBox& bounds);
 
     /// The nodes being read, by id: a reference to one of them would close a cycle.
     std::set<std::string> nodesInProgress_;
