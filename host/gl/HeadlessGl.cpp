@@ -110,6 +110,8 @@ HeadlessGl::HeadlessGl(std::unique_ptr<Handles> handles, int majorVersion, int w
 
 HeadlessGl::~HeadlessGl() {
     if (eglGetCurrentContext() == handles_->context) {
+        // Lets the rasteriser's threads finish with the context's memory before it is freed.
+        glFinish();
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     eglDestroyContext(display, handles_->context);

@@ -11,6 +11,12 @@
 #include "render/gl/GlContext.h"
 #include "support/Paths.h"
 
+// llvmpipe frees its fences after a lock-free check that the thread sanitizer cannot follow, and
+// hands their memory to the next object: reports inside Mesa say nothing about our code.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\n";
+}
+
 namespace kv::test {
 namespace {
 
