@@ -13,11 +13,11 @@ namespace {
 
 using namespace kv;
 
-constexpr int kMeshes = 16;
+constexpr int kMeshes = 6;
 constexpr int kSide = 60;  // Vertices of a mesh: 3,600, with 6,962 triangles: about 160 kB.
 constexpr int kVertices = kSide * kSide;
 constexpr int kImages = 3;
-constexpr size_t kImageBytes = 500'000;
+constexpr size_t kImageBytes = 1'000'000;
 
 template <class T>
 void append(std::vector<uint8_t>& body, const std::vector<T>& values) {
@@ -31,8 +31,9 @@ std::string view(size_t offset, size_t length) {
            std::to_string(length) + "}";
 }
 
-/// Something like a sofa from a catalogue: a few hundred kB of JSON-described meshes in 16 parts,
-/// each with positions, normals, texture coordinates and 16-bit indices, plus three pictures.
+/// Something like a chair from a catalogue, as heavy in geometry as the heaviest that we have seen:
+/// 1 MB of meshes in 6 parts, each with positions, normals, texture coordinates and 16-bit
+/// indices, and three pictures of 1 MB. Pictures are three quarters of such files, or more.
 struct Furniture {
     std::vector<uint8_t> glb;
     std::string json;

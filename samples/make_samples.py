@@ -46,7 +46,7 @@ BASE_URLS = {
 
 
 # ---------------------------------------------------------------------------------------------
-# Small helpers
+# Utilities
 
 
 def stable_id(text, length):
@@ -494,7 +494,8 @@ def wood_planks(size, base, planks_across, seed, lengths=3):
             ring = 0.5 + 0.5 * math.sin((u * planks_across * 9 + g * 5) * math.pi)
             factor = 0.84 + 0.16 * t + 0.06 * ring
             edge = min(x % plank, plank - x % plank)
-            joint = min((y + offset) % (size / lengths), (size / lengths) - (y + offset) % (size / lengths))
+            board = size / lengths
+            joint = min((y + offset) % board, board - (y + offset) % board)
             if edge < 1.0 or joint < 1.0:
                 factor *= 0.72
             picture.set(x, y, shade(base, factor))
@@ -635,7 +636,8 @@ def beam(shape, material, p0, p1, width, height=None):
     for k in range(4):
         quad = [ends[0][k], ends[0][(k + 1) % 4], ends[1][(k + 1) % 4], ends[1][k]]
         mid = [sum(q[i] for q in quad) / 4 - (p0[i] + p1[i]) / 2 for i in range(3)]
-        part.polygon(quad, _normalise(tuple(mid)), [(0, 0), (width, 0), (width, length), (0, length)])
+        part.polygon(quad, _normalise(tuple(mid)),
+                     [(0, 0), (width, 0), (width, length), (0, length)])
     part.polygon(ends[0], tuple(-c for c in d), [(0, 0), (width, 0), (width, height), (0, height)])
     part.polygon(ends[1], d, [(0, 0), (width, 0), (width, height), (0, height)])
     return shape
@@ -824,7 +826,8 @@ def cooker_unit():
     s.box("Screen", -0.29, 0.29, 0.14, 0.68, 0.28, 0.30)
     s.box("Front", -0.29, 0.29, 0.70, 0.85, 0.28, 0.30)
     s.cylinder("Steel", (-0.22, 0.64, 0.32), 0.009, 0.44, axis="x", segments=8)
-    for x, z, r in ((-0.14, -0.13, 0.09), (0.14, -0.13, 0.07), (-0.14, 0.13, 0.07), (0.14, 0.13, 0.09)):
+    for x, z, r in ((-0.14, -0.13, 0.09), (0.14, -0.13, 0.07), (-0.14, 0.13, 0.07),
+                    (0.14, 0.13, 0.09)):
         s.cylinder("Steel", (x, 0.90, z), r, 0.004, segments=20)
     return s
 
@@ -1006,8 +1009,11 @@ def plant_shape():
     s.cylinder("pot", (0, 0, 0), 0.17, 0.32, top_radius=0.21, segments=16)
     s.cylinder("soil", (0, 0.30, 0), 0.195, 0.01, segments=16)
     s.cylinder("stem", (0, 0.30, 0), 0.015, 0.55, segments=6)
-    for y, r, h in ((0.55, 0.30, 0.45), (0.85, 0.25, 0.40), (1.10, 0.17, 0.30)):
-        s.cylinder("leaves", (0, y, 0), r, h, top_radius=0.0, segments=9)
+    # leaf clusters: low double cones around the stem
+    for x, y, z, r in ((0.0, 1.02, 0.0, 0.22), (0.16, 0.80, 0.06, 0.19), (-0.15, 0.70, -0.05, 0.18),
+                       (0.02, 0.62, 0.17, 0.16), (-0.05, 0.88, -0.17, 0.17)):
+        s.cylinder("leaves", (x, y - r * 0.7, z), 0.0, r * 0.7, top_radius=r, segments=8)
+        s.cylinder("leaves", (x, y, z), r, r * 0.7, top_radius=0.0, segments=8)
     return s
 
 
@@ -1061,25 +1067,27 @@ def lever(s, x, y, z_face, side):
 
 
 def interior_door():
-    """A flush white door leaf of 0.8 x 2.0 m in a frame for walls of about 12 cm."""
+    """A flush door leaf of 0.78 x 1.99 m in a frame for holes of 0.9 x 2.05 m in walls of
+    about 12 cm."""
     def leaf(s):
-        s.box("KV_DOOR", 0.0, 0.8, 0.0, 2.0, -0.02, 0.02)
+        s.box("KV_DOOR", 0.0, 0.78, 0.0, 1.99, -0.02, 0.02)
         for side in (1, -1):
-            lever(s, 0.72, 1.02, 0.02 * side, side)
-    return nine_part(0.8, 2.0, 0.06, 0.145, leaf)
+            lever(s, 0.70, 1.02, 0.02 * side, side)
+    return nine_part(0.78, 1.99, 0.06, 0.145, leaf)
 
 
 def entrance_door():
-    """A panelled front door with a glazed upper panel, for walls of about 25 cm."""
+    """A front door with a glazed upper panel, for holes of 1.0 x 2.1 m in walls of about
+    25 cm."""
     def leaf(s):
-        s.box("KV_DOOR", 0.0, 0.14, 0.0, 2.1, -0.03, 0.03)
-        s.box("KV_DOOR", 0.76, 0.9, 0.0, 2.1, -0.03, 0.03)
-        s.box("KV_DOOR", 0.14, 0.76, 0.0, 1.2, -0.03, 0.03)
-        s.box("KV_DOOR", 0.14, 0.76, 1.8, 2.1, -0.03, 0.03)
-        s.box("KV_GLASS", 0.14, 0.76, 1.2, 1.8, -0.006, 0.006)
+        s.box("KV_DOOR", 0.0, 0.14, 0.0, 2.03, -0.03, 0.03)
+        s.box("KV_DOOR", 0.72, 0.86, 0.0, 2.03, -0.03, 0.03)
+        s.box("KV_DOOR", 0.14, 0.72, 0.0, 1.2, -0.03, 0.03)
+        s.box("KV_DOOR", 0.14, 0.72, 1.8, 2.03, -0.03, 0.03)
+        s.box("KV_GLASS", 0.14, 0.72, 1.2, 1.8, -0.006, 0.006)
         for side in (1, -1):
-            lever(s, 0.82, 1.05, 0.03 * side, side)
-    return nine_part(0.9, 2.1, 0.07, 0.28, leaf)
+            lever(s, 0.79, 1.05, 0.03 * side, side)
+    return nine_part(0.86, 2.03, 0.07, 0.28, leaf)
 
 
 def casement_window():
@@ -1138,33 +1146,42 @@ PRODUCTS = [
             materials=[{"name": "Fabric", "variations": [{"id": i} for i in FABRICS]}]),
     Product("armchair_linnea", "Linnea armchair", armchair, "armchairs", [101, 111],
             materials=[{"name": "Fabric", "variations": [{"id": i} for i in FABRICS]}]),
-    Product("coffee_table_oak", "Oak coffee table", coffee_table, "tables", [101, 120], surface=0.42),
+    Product("coffee_table_oak", "Oak coffee table", coffee_table, "tables", [101, 120],
+            surface=0.42),
     Product("rug_wool_200", "Wool rug 200 x 140", rug, "rugs", [101, 130]),
     Product("tv_bench_walnut", "Walnut TV bench", tv_unit, "storage", [101, 140], surface=0.48),
     Product("tv_55", "55 inch television", television, "electronics", [101, 150]),
-    Product("floor_lamp_arc", "Linen floor lamp", floor_lamp, "lighting", [101, 160], light=LAMP_RECORD),
+    Product("floor_lamp_arc", "Linen floor lamp", floor_lamp, "lighting", [101, 160],
+            light=LAMP_RECORD),
     Product("table_lamp_ceramic", "Ceramic table lamp", table_lamp, "lighting", [102, 160],
             light=LAMP_RECORD),
     Product("stair_oak_straight", "Straight oak stair", stairs, "stairs", [190]),
     Product("railing_steel_320", "Steel railing 320", railing, "railings", [190]),
-    Product("kitchen_base_60", "Kitchen base unit 60", kitchen_unit, "kitchen", [103, 170], surface=0.9),
-    Product("kitchen_sink_120", "Kitchen sink unit 120", sink_unit, "kitchen", [103, 170], surface=0.9),
-    Product("kitchen_cooker_60", "Cooker with hob 60", cooker_unit, "kitchen", [103, 171], surface=0.9),
+    Product("kitchen_base_60", "Kitchen base unit 60", kitchen_unit, "kitchen", [103, 170],
+            surface=0.9),
+    Product("kitchen_sink_120", "Kitchen sink unit 120", sink_unit, "kitchen", [103, 170],
+            surface=0.9),
+    Product("kitchen_cooker_60", "Cooker with hob 60", cooker_unit, "kitchen", [103, 171],
+            surface=0.9),
     Product("fridge_tall_60", "Tall fridge freezer", fridge, "kitchen", [103, 171]),
     Product("kitchen_wall_120", "Kitchen wall cabinet 120", wall_cabinet, "kitchen", [103, 170]),
-    Product("dining_table_160", "Oak dining table 160", dining_table, "tables", [103, 120], surface=0.75),
+    Product("dining_table_160", "Oak dining table 160", dining_table, "tables", [103, 120],
+            surface=0.75),
     Product("dining_chair_oak", "Oak dining chair", dining_chair, "chairs", [103, 112]),
-    Product("shoe_cabinet_100", "Hall shoe cabinet", shoe_cabinet, "storage", [104, 140], surface=0.9),
+    Product("shoe_cabinet_100", "Hall shoe cabinet", shoe_cabinet, "storage", [104, 140],
+            surface=0.9),
     Product("bed_double_160", "Double bed 160 x 200", double_bed, "beds", [102, 180]),
     Product("bed_single_90", "Single bed 90 x 200", single_bed, "beds", [102, 180]),
-    Product("nightstand_walnut", "Walnut nightstand", nightstand, "storage", [102, 140], surface=0.5),
+    Product("nightstand_walnut", "Walnut nightstand", nightstand, "storage", [102, 140],
+            surface=0.5),
     Product("wardrobe_3door", "Three-door wardrobe", wardrobe, "storage", [102, 140]),
     Product("desk_oak_140", "Oak desk 140", desk, "tables", [105, 120], surface=0.75),
     Product("office_chair_mesh", "Office chair", office_chair, "chairs", [105, 112]),
     Product("bookshelf_oak_90", "Oak bookshelf", bookshelf, "storage", [105, 140]),
     Product("bath_170", "Bath 170 x 75", bath, "bathroom", [106]),
     Product("toilet_floor", "Floor-standing toilet", toilet, "bathroom", [106]),
-    Product("washbasin_unit_60", "Washbasin with cabinet", washbasin, "bathroom", [106], surface=0.86),
+    Product("washbasin_unit_60", "Washbasin with cabinet", washbasin, "bathroom", [106],
+            surface=0.86),
 ]
 PRODUCT = {p.key: p for p in PRODUCTS}
 
@@ -1176,39 +1193,56 @@ class LegacyAsset:
     def __init__(self, id, name):
         self.id, self.name = id, name
         self.url3 = "models/original/%s.kmz" % id
-        # The legacy content server keeps the viewer's copy next to the original.
-        self.path = "legacy/assets/models/webgl-3/%s.webglz" % id
+        # The viewer's copy lies next to the original: the legacy URL rule turns the reply's
+        # "original" into "webgl-3" and ".kmz" into ".webglz".
+        viewer_copy = self.url3.replace("original", "webgl-3", 1).replace(".kmz", ".webglz", 1)
+        self.path = BASE_URLS["legacyAssetBaseUrl"].lstrip("/") + "/assets/" + viewer_copy
 
     def model(self):
-        shape = plant_shape()
-        low, high = shape.bounds()
-        centre = [(low[i] + high[i]) / 2 for i in range(3)]
-        extent = [high[i] - low[i] for i in range(3)]
         colours = {"pot": 0xffb4683f, "soil": 0xff3b2e25, "stem": 0xff5b4630,
                    "leaves": 0xffffffff}
-        geometries, materials = {}, {}
-        for name, part in shape.nodes[0][1].items():
-            unit = Part()
+        return unit_model(plant_shape(), colours, {"leaves": ("leaf", leaf_picture().png())})
+
+
+def argb(material):
+    """The 0xAARRGGBB colour of the model format from a glTF material."""
+    r, g, b, a = material["pbrMetallicRoughness"]["baseColorFactor"]
+    return (round(a * 255) << 24) | (round(r * 255) << 16) | (round(g * 255) << 8) | round(b * 255)
+
+
+def unit_model(shape, colours, textures=None):
+    """A shape in the MessagePack model format: squeezed into the unit box around the origin,
+    z up, the front (+z of the shape) towards -y. colours: material name -> 0xAARRGGBB;
+    textures: material name -> (texture name, PNG bytes)."""
+    textures = textures or {}
+    low, high = shape.bounds()
+    centre = [(low[i] + high[i]) / 2 for i in range(3)]
+    extent = [high[i] - low[i] for i in range(3)]
+    merged = {}
+    for _, parts, _ in shape.nodes:
+        for name, part in parts.items():
+            unit = merged.setdefault(name, Part())
+            base = len(unit.positions)
             for (x, y, z), (nx, ny, nz), (u, v) in zip(part.positions, part.normals, part.uvs):
-                # upright model to the z-up unit box of the format: y up becomes z up and the
-                # front (+z) becomes -y
                 unit.vertex(((x - centre[0]) / extent[0], -(z - centre[2]) / extent[2],
                              (y - centre[1]) / extent[1]),
                             _normalise((nx / extent[0], -nz / extent[2], ny / extent[1])),
                             (u * 4, -v * 2))
-            unit.indices = part.indices
-            geometries[name] = {"material": name, "data": triangle_soup(unit)}
-            materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
-        materials["leaves"]["texture"] = "leaf"
-        return msgpack({
-            "textures": {"leaf": {"data": leaf_picture().png()}},
-            "materials": materials,
-            "geometries": geometries,
-            "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
-        })
+            unit.indices += [base + i for i in part.indices]
+    materials, geometries = {}, {}
+    for name, unit in merged.items():
+        geometries[name] = {"material": name, "data": triangle_soup(unit)}
+        materials[name] = {"color": colours[name], "color_user": False, "opacity": 1.0}
+        if name in textures:
+            materials[name]["texture"] = textures[name][0]
+    return msgpack({
+        "textures": {t: {"data": png} for t, png in textures.values()},
+        "materials": materials,
+        "geometries": geometries,
+        "bounds": {"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
+    })
 
-
-PLANT = LegacyAsset("30412", "Fiddle-leaf fig in terracotta pot")
+PLANT = LegacyAsset("30412", "Olive tree in terracotta pot")
 LEGACY = {"plant": PLANT}
 
 # Doors and windows by catalogue code: the codes whose holes the wall geometry shapes by itself
@@ -1240,7 +1274,7 @@ MATERIALS = [
                   lambda: wood_planks(256, (186, 140, 94), 6, 3)),
     FloorMaterial("ash_light", "Ash light", "floor", "#d2b38c", 120, 120,
                   lambda: wood_planks(256, (214, 184, 146), 6, 9)),
-    FloorMaterial("tile_terrazzo_30", "Terrazzo tile 30", "floor", "#d9d4cb", 60, 60,
+    FloorMaterial("tile_beige_30", "Porcelain tile beige 30", "floor", "#d9d4cb", 60, 60,
                   lambda: tiles(128, 2, (214, 208, 198), (160, 156, 150), 5, variation=0.05)),
     FloorMaterial("tile_grey_20", "Stone tile grey 20", "floor", "#9a9c9a", 40, 40,
                   lambda: tiles(128, 2, (150, 153, 152), (205, 205, 200), 8, variation=0.07)),
@@ -1267,6 +1301,10 @@ OUTSIDE = "#d8cfc0"
 
 
 class Opening:
+    """A door, window or plain opening in a wall. Its catalogue code picks both the model and
+    the shape of the hole; t is the fraction of the way from the wall's a to b, z the height of
+    the sill (0 for doors)."""
+
     def __init__(self, kind, code, t, width, height, z=0.0, door="#FFFFFF", frame="#FFFFFF",
                  threshold=None):
         self.kind, self.code, self.t = kind, code, t
@@ -1275,6 +1313,9 @@ class Opening:
 
 
 class Wall:
+    """A wall on its centre line from a to b, straight or a quadratic curve bent towards
+    `control`, with its heights at a and at b. `art` hangs a picture on a side."""
+
     def __init__(self, a, b, thickness, heights=(2.6, 2.6), control=None, openings=(),
                  art=None):
         self.a, self.b, self.control = a, b, control
@@ -1321,7 +1362,19 @@ class Room:
         return inside
 
 
+class Surface:
+    """A drawn surface, given on the inner faces: raised when it has a thickness, a hole in the
+    floor when it is a cut-out."""
+
+    def __init__(self, name, points, finish, thickness=0.0, cutout=False):
+        self.name, self.points, self.floor = name, points, finish
+        self.thickness, self.cutout = thickness, cutout
+
+
 class Item:
+    """A placed catalogue item: (x, y) is the middle of its footprint, z its elevation; the
+    size is the model's unless given."""
+
     def __init__(self, key, x, y, rotation=0.0, z=0.0, type="furniture", materials=None,
                  light=None, size=None):
         self.key, self.x, self.y, self.z, self.rotation = key, x, y, z, rotation
@@ -1333,6 +1386,9 @@ class Item:
 
 
 class Design:
+    """One drawing of a floor. Making it moves the room outlines onto the inner faces of the
+    walls and gives every wall side the finish of the room it faces."""
+
     def __init__(self, id, name, walls, rooms, items, surfaces=(), labels=(), ceilings=True):
         self.id, self.name, self.walls, self.rooms = id, name, walls, rooms
         self.items, self.surfaces, self.labels = items, list(surfaces), list(labels)
@@ -1362,10 +1418,7 @@ def edge_thickness(design, p, q):
 
 def fit_rooms(design):
     """Each room's outline moved in from the centre lines onto the inner faces of its walls."""
-    for room in design.rooms + design.surfaces:
-        if getattr(room, "exact", False):
-            room.points = [tuple(p) for p in room.outline]
-            continue
+    for room in design.rooms:
         pts = [p[:2] for p in room.outline]
         n = len(pts)
         area = sum(pts[i][0] * pts[(i + 1) % n][1] - pts[(i + 1) % n][0] * pts[i][1]
@@ -1425,8 +1478,8 @@ THRESHOLD_STONE = {"refid": "slate_40"}
 
 
 def door(t, code="1102", **kwargs):
-    return Opening("door", code, t, 0.8 if code == "1102" else 1.0, 2.0 if code == "1102" else 2.1,
-                   **kwargs)
+    width, height = (0.9, 2.05) if code == "1102" else (1.0, 2.1)
+    return Opening("door", code, t, width, height, **kwargs)
 
 
 def window(t, width, height, sill, code="2201"):
@@ -1439,9 +1492,9 @@ def ground_floor():
         # outside, clockwise on the drawing from the top left corner
         Wall((0, 0), (1.0, 0), EXTERIOR),
         Wall((1.0, 0), (4.6, 0), EXTERIOR, control=(2.8, -1.6),
-             openings=[window(0.22, 0.9, 1.4, 0.7), Opening("window", "7001", 0.5, 1.1, 1.9, 0.5,
-                                                            frame="#3c3f41"),
-                       window(0.78, 0.9, 1.4, 0.7)]),
+             openings=[window(0.175, 0.7, 1.4, 0.7), Opening("window", "7001", 0.5, 1.0, 1.9, 0.5,
+                                                             frame="#3c3f41"),
+                       window(0.825, 0.7, 1.4, 0.7)]),
         Wall((4.6, 0), (5.6, 0), EXTERIOR),
         Wall((5.6, 0), (10, 0), EXTERIOR, openings=[window(2.4 / 4.4, 1.2, 1.1, 1.05)]),
         Wall((10, 0), (10, 3.4), EXTERIOR, openings=[window(0.62, 1.0, 1.3, 0.85)]),
@@ -1473,7 +1526,7 @@ def ground_floor():
         Room("Living room", [(0, 0), (1.0, 0, (2.8, -1.6)), (4.6, 0), (5.6, 0), (5.6, 4.4),
                              (0, 4.4)], "oak_natural", LIVING_WALLS, rotation=90,
              label_offset=(0.0, -0.6)),
-        Room("Kitchen", [(5.6, 0), (10, 0), (10, 3.4), (5.6, 3.4)], "tile_terrazzo_30",
+        Room("Kitchen", [(5.6, 0), (10, 0), (10, 3.4), (5.6, 3.4)], "tile_beige_30",
              KITCHEN_WALLS, label_offset=(0.0, 0.2)),
         Room("Study", [(5.6, 3.4), (10, 3.4), (10, 5.6), (5.6, 5.6)], "oak_natural", STUDY_WALLS),
         Room("Bathroom", [(5.6, 5.6), (10, 5.6), (10, 6.8), (8.8, 8), (5.6, 8)], "tile_grey_20",
@@ -1482,9 +1535,8 @@ def ground_floor():
         Room("Bedroom", [(0, 4.4), (4.2, 4.4), (4.2, 8), (0, 8)], "ash_light", BEDROOM_WALLS,
              rotation=90, label_offset=(0.0, 0.9)),
     ]
-    shower = Room("Shower", [(5.66, 5.66), (6.56, 5.66), (6.56, 6.46), (5.66, 6.46)],
-                  "#eeeeea", None)
-    shower.exact, shower.thickness = True, 0.05
+    shower = Surface("Shower", [(5.66, 5.66), (6.56, 5.66), (6.56, 6.46), (5.66, 6.46)],
+                     "#eeeeea", thickness=0.05)
     inner = 0.125  # half an outside wall
     side = 0.06  # half an inside wall
     items = [
@@ -1554,8 +1606,8 @@ def loft():
         Room("Guest room", [(5.6, 0), (10, 0), (10, 2.2), (10, 4.4), (5.6, 4.4), (5.6, 2.2)],
              "ash_light", GUEST_WALLS, rotation=90),
     ]
-    void = Room("", [(0.2, 3.44), (3.8, 3.44), (3.8, 4.275), (0.2, 4.275)], "#ffffff", None)
-    void.exact, void.thickness, void.cutout = True, 0.0, True
+    stair_well = Surface("", [(0.2, 3.44), (3.8, 3.44), (3.8, 4.275), (0.2, 4.275)], "#ffffff",
+                         cutout=True)
     inner, side = 0.125, 0.06
     items = [
         Item("railing_steel_320", 2.2, 3.44 - 0.03, 0, type="structural"),
@@ -1569,7 +1621,7 @@ def loft():
         Item("nightstand_walnut", 10 - inner - 0.2, 3.2, 90),
         Item("dining_chair_oak", 6.3, 0.9, facing(0.3, 1)),
     ]
-    return Design(201, "Loft", walls, rooms, items, surfaces=[void], ceilings=False)
+    return Design(201, "Loft", walls, rooms, items, surfaces=[stair_well], ceilings=False)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1635,7 +1687,7 @@ def area_json(room):
 def surface_json(surface):
     out = {"name": surface.name}
     out.update(finish(surface.floor))
-    out.update({"layer": 1, "rotation": 0, "isCutout": getattr(surface, "cutout", False),
+    out.update({"layer": 1, "rotation": 0, "isCutout": surface.cutout,
                 "hideIn3D": False, "thickness": cm(surface.thickness),
                 "poly": poly_json(surface.points)})
     return out
@@ -1832,7 +1884,7 @@ def kvml_project(designs):
                 sub(area, "name", surface.name)
             finish_xml(area, surface.floor)
             sub(area, "layer", "1")
-            sub(area, "isCutout", "true" if getattr(surface, "cutout", False) else "false")
+            sub(area, "isCutout", "true" if surface.cutout else "false")
             sub(area, "thickness", surface.thickness)
         objects = sub(element, "objects")
         for wall in design.walls:
@@ -1968,9 +2020,10 @@ def design_materials(design):
     return names
 
 
-def requests_of(designs):
-    """Every request that the engine makes to show the sample's designs, in CDN mode 1 and
-    material quality 1, as (method, path relative to the catalogue root, file, body)."""
+def requests_of(design):
+    """Every request that the engine makes to show one design, in CDN mode 1 and material
+    quality 1: method, path relative to the catalogue root, the file that answers it and, for
+    a POST, the body that the engine sends."""
     requests = []
 
     def add(method, path, file=None, body=None):
@@ -1981,38 +2034,37 @@ def requests_of(designs):
             requests.append(entry)
 
     search, assets = BASE_URLS["searchServiceUrl"], BASE_URLS["assetServiceUrl"]
-    for design in designs:
-        ids = sorted({i.asset for i in design.items})
-        long_ids = [i for i in ids if len(i) > 10]
-        short_ids = [i for i in ids if len(i) <= 10]
-        if long_ids:
-            add("POST", search + "/products/ids", body={"ids": long_ids})
-        for start in range(0, len(short_ids), 20):
-            add("GET", assets + "/assets/multiple_ids?ids=" + ",".join(short_ids[start:start + 20]))
-        codes = sorted({o.code for w in design.walls for o in w.openings})
-        for code in codes:
-            if code in OPENINGS:
-                add("GET", "%s/assets/slices/%s/gltf/%s.glb"
-                    % (BASE_URLS["legacyAssetBaseUrl"], code, code))
-        for item in design.items:
-            if item.legacy:
-                add("GET", "/" + LEGACY[item.key].path)
-            else:
-                add("GET", "%s/%s.glb" % (BASE_URLS["gltfLowQualityBaseUrl"],
-                                          PRODUCT[item.key].model))
-            for material_id in item.materials.values():
-                add("GET", "%s/gltf/2.0/%s.glb" % (BASE_URLS["materialBaseUrl"], material_id))
-        names = sorted(design_materials(design))
-        refs = [n[3:] for n in names if n.startswith("rs-")]
-        if refs:
-            add("POST", search + "/materials/ids", body={"ids": refs})
-        for material in MATERIALS:
-            if material.id in refs:
-                add("GET", "%s/cdb/textures/floor_and_wall/original/%s"
-                    % (BASE_URLS["thumbnailBaseUrl"], material.file))
-        for name in names:
-            if name.startswith("url:"):
-                add("GET", name[4:].replace(PLACEHOLDER_ORIGIN, ""))
+    ids = sorted({i.asset for i in design.items})
+    long_ids = [i for i in ids if len(i) > 10]
+    short_ids = [i for i in ids if len(i) <= 10]
+    if long_ids:
+        add("POST", search + "/products/ids", body={"ids": long_ids})
+    for start in range(0, len(short_ids), 20):
+        add("GET", assets + "/assets/multiple_ids?ids=" + ",".join(short_ids[start:start + 20]))
+    codes = sorted({o.code for w in design.walls for o in w.openings})
+    for code in codes:
+        if code in OPENINGS:
+            add("GET", "%s/assets/slices/%s/gltf/%s.glb"
+                % (BASE_URLS["legacyAssetBaseUrl"], code, code))
+    for item in design.items:
+        if item.legacy:
+            add("GET", "/" + LEGACY[item.key].path)
+        else:
+            add("GET", "%s/%s.glb" % (BASE_URLS["gltfLowQualityBaseUrl"],
+                                      PRODUCT[item.key].model))
+        for material_id in item.materials.values():
+            add("GET", "%s/gltf/2.0/%s.glb" % (BASE_URLS["materialBaseUrl"], material_id))
+    names = sorted(design_materials(design))
+    refs = [n[3:] for n in names if n.startswith("rs-")]
+    if refs:
+        add("POST", search + "/materials/ids", body={"ids": refs})
+    for material in MATERIALS:
+        if material.id in refs:
+            add("GET", "%s/cdb/textures/floor_and_wall/original/%s"
+                % (BASE_URLS["thumbnailBaseUrl"], material.file))
+    for name in names:
+        if name.startswith("url:"):
+            add("GET", name[4:].replace(PLACEHOLDER_ORIGIN, ""))
     return requests
 
 
@@ -2033,6 +2085,10 @@ def catalogue_files(designs):
             shape_glb(build(), OPENING_MATERIALS, "opening_" + code))
     for product in PRODUCTS:
         put("gltf-low/%s.glb" % product.model, product.glb())
+    # One fallback model: what the media server keeps for a product whose model fails to load.
+    sofa = PRODUCT[FALLBACK]
+    names = {m for _, parts, _ in sofa.shape.nodes for m in parts}
+    put(fallback_path(sofa), unit_model(sofa.shape, {m: argb(PALETTE[m]) for m in names}))
     for id in FABRICS:
         put("materials/gltf/2.0/%d.glb" % id, swap_material_glb(id))
     for material in MATERIALS:
@@ -2045,9 +2101,16 @@ def catalogue_files(designs):
     return files
 
 
+FALLBACK = "sofa_3s_linnea"
+
+
+def fallback_path(product):
+    return "%s/cdb/webgl/%s.webglz" % (BASE_URLS["mediaBaseUrl"].lstrip("/"), product.id)
+
+
 def manifest(designs, files):
-    requests = requests_of(designs)
-    for entry in requests:
+    requests = {str(design.id): requests_of(design) for design in designs}
+    for entry in (e for design in requests.values() for e in design):
         assert entry["file"] in files, entry
     return {
         "about": "The catalogue of the sample flat, laid out by URL path. Serve this folder "
@@ -2055,14 +2118,21 @@ def manifest(designs, files):
                  "path, and replace placeholderOrigin in the project text by the server's "
                  "origin. GET requests are answered by the file at the request's path (the "
                  "query included); the two POST paths are answered by their file whatever "
-                 "the body. The requests list names every request that showing the projects "
-                 "makes with the default CDN mode 1 and material quality 1.",
+                 "the body. requestsByDesign names, per design id, every request that showing "
+                 "the design makes with the default CDN mode 1 and material quality 1 (a POST "
+                 "body lists the ids asked for; the engine may order them otherwise).",
         "baseUrls": BASE_URLS,
         "placeholderOrigin": PLACEHOLDER_ORIGIN,
         "projects": {"json": "../flat.json", "kvml": "../flat.kvml"},
         "cdnMode": 1,
         "materialQuality": 1,
-        "requests": requests,
+        "requestsByDesign": requests,
+        "fallbacks": [{
+            "model": "/" + "gltf-low/%s.glb" % PRODUCT[FALLBACK].model,
+            "fallback": "/" + fallback_path(PRODUCT[FALLBACK]),
+            "about": "asked for only when the model fails; the sofa's fallback is in the "
+                     "MessagePack model format, like the plant",
+        }],
     }
 
 

@@ -63,8 +63,7 @@ void Scenegraph::removeNode(const std::shared_ptr<Node>& node) {
     node->scenegraph_ = nullptr;
     const auto parent = node->getParent();
     if (parent) {
-        auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        parent->children_.remove(node);
         node->parent_.reset();
     }
     announceRemoved(node);
@@ -82,7 +81,7 @@ void Scenegraph::removeAllNodes() {
     std::vector<std::shared_ptr<Node>> children;
     {
         const auto lock = lockScene();
-        children = root->children_;
+        children = root->children_.toVector();
     }
     for (const auto& child : children) removeNode(child);
 }

@@ -79,6 +79,15 @@ struct FurnishedRoom {
             walls->primitives.push_back(boxMesh(low, high, plaster)->primitives[0]);
         }
         walls->primitives.push_back(boxMesh({-1, 1, -2}, {1, 2, -1.95f}, glass)->primitives[0]);
+        // The floor as the viewer builds its geometry: interleaved, x and z turned.
+        auto floor = std::make_shared<Material>();
+        floor->name = "oak";
+        floor->khrMaterialsCommon.emplace();
+        floor->khrMaterialsCommon->diffuseTexture.texture = pictureTexture(pngFile(8, 8));
+        walls->primitives.push_back(
+            test::interleavedPrimitive({3,  0, 2,  0, 0, 0, 1, 0, -3, 0, 2,  6, 0, 0, 1, 0,
+                                        -3, 0, -2, 6, 4, 0, 1, 0, 3,  0, -2, 0, 4, 0, 1, 0},
+                                       {0, 2, 1, 0, 3, 2}, floor));
         auto wallNode = std::make_shared<SceneNode>("walls");
         wallNode->setGltfNode(meshNode({walls}, "walls"));
         wallNode->extras["kv_wall_normal"] = floats({0, 0, 1});
@@ -176,7 +185,7 @@ TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
             }
             if (const auto report = test::readWithAssimp(path)) {
                 ASSERT_TRUE(report->read) << report->text;
-                EXPECT_EQ(report->triangles, withFurniture ? 5 * 12 + 3 * 12 : 5 * 12);
+                EXPECT_EQ(report->triangles, 5 * 12 + 2 + (withFurniture ? 3 * 12 : 0));
                 const auto expected =
                     withFurniture ? room.scene.getBoundingBox(room.floorplan)
                                   : room.floorplan->findChild("walls")->getBoundingBox(true);

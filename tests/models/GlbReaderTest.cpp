@@ -43,9 +43,41 @@ TEST(GlbReader, ScansPositionsWithoutDeclaredCorners) {
     QuadModel quad;
     quad.set("/accessors/0/min", "").set("/accessors/4/max", "[1, 2]");
     util::BoundingBox box;
-    ASSERT_TRUE(GlTFParser().parseBinary(quad.glb(), &box));
+    const auto model = GlTFParser().parseBinary(quad.glb(), &box);
+    ASSERT_TRUE(model);
     EXPECT_EQ(box.min, util::Vec3(5, 0, 0));
     EXPECT_EQ(box.max, util::Vec3(6, 2, 0));
+    // Found once, at the door, for every later reader of the box.
+    EXPECT_THAT(model->accessors.at("0")->min, ::testing::ElementsAre(0, 0, 0));
+    EXPECT_THAT(model->accessors.at("4")->max, ::testing::ElementsAre(1, 2, 0));
+}
+
+TEST(GlbReader, ChecksCostTimeInProportionToTheBytes) {
+    // A thousand primitives, each with indices of its own that claim the whole body.
+    constexpr int kPrimitives = 1000;
+    constexpr int kIndices = 32768;
+    std::string accessors =
+        R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"})";
+    std::string primitives;
+    for (int i = 1; i <= kPrimitives; ++i) {
+        accessors += R"(,{"bufferView": 1, "componentType": 5123, "type": "SCALAR", "count": )" +
+                     std::to_string(kIndices) + "}";
+        primitives += std::string(i > 1 ? "," : "") +
+                      R"({"attributes": {"POSITION": 0}, "indices": )" + std::to_string(i) + "}";
+    }
+    const std::string json = R"({"buffers": [{}], "bufferViews": [)"
+                             R"({"buffer": 0, "byteLength": 12},)"
+                             R"({"buffer": 0, "byteOffset": 12, "byteLength": 65536}],)"
+                             R"("accessors": [)" +
+                             accessors + R"(], "meshes": [{"primitives": [)" + primitives + "]}]}";
+    LogCapture log;
+    const auto model =
+        GlTFParser().parseBinary(makeGlb(json, std::vector<uint8_t>(12 + 65536)), nullptr);
+    ASSERT_TRUE(model);
+    const size_t kept = model->meshes.at("0")->primitives.size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 20u);
+    EXPECT_EQ(errorsOf(log).size(), 1u);
 }
 
 TEST(GlbReader, RefusesBrokenContainersWithOneLine) {

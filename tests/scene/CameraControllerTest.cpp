@@ -165,6 +165,17 @@ TEST(OverviewCameraController, SafeAreaWidensTheFieldOfView) {
         EXPECT_NEAR(camera->fov, c.fov, 1e-3f);
     }
     EXPECT_NEAR(cases[1].fov, 98.21f, 0.01f);
+
+    // Before the viewport is known, or with margins that leave nothing, the view stays as set.
+    for (float margin : {0.f, 60.f}) {
+        OverviewCameraController controller;
+        controller.setFloorplanBounds(box({0, 0, 0}, {10, 3, 8}));
+        if (margin > 0) controller.setViewport(200, 100);
+        controller.setSafeArea(1, 0, margin);
+        auto camera = makeCamera(2);
+        controller.apply(camera, 0);
+        EXPECT_EQ(camera->fov, 60) << margin;
+    }
 }
 
 TEST(OverviewCameraController, LooksAlongAPlanDirection) {

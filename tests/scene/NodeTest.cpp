@@ -184,6 +184,7 @@ TEST(Node, BoxesTakeOwnMeshesInModelSpaceAndChildrenInWorldSpace) {
     EXPECT_THAT(parent->getBoundingBox(true), IsNear(box({10, 0, 0}, {11, 6, 1})));
     EXPECT_THAT(scene.getBoundingBox(), IsNear(box({10, 0, 0}, {11, 6, 1})));
     EXPECT_TRUE(std::make_shared<Node>("empty")->getBoundingBox(true).empty);
+    EXPECT_TRUE(Scenegraph().getBoundingBox().empty);
 
     parent->showBoundingBox(true);
     EXPECT_TRUE(parent->isBoundingBoxShown());

@@ -131,6 +131,27 @@ TEST_F(ScenegraphTest, RemovingAnnouncesTheSubtreeAndKeepsItLinked) {
     EXPECT_THAT(recorder.take(), ElementsAre("removed B", "removed C"));
 }
 
+TEST_F(ScenegraphTest, RemovingKeepsTheOrderOfTheOthers) {
+    std::vector<std::shared_ptr<Node>> nodes;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        nodes.push_back(std::make_shared<Node>(name));
+        scene.addNode(nodes.back());
+    }
+    const auto left = [this] {
+        std::string names;
+        for (const auto& child : scene.root->children()) names += child->name;
+        return names;
+    };
+    const std::pair<int, const char*> steps[] = {
+        {3, "abcefg"}, {0, "bcefg"}, {6, "bcef"}, {2, "bef"}, {4, "bf"}, {5, "b"}, {1, ""}};
+    for (const auto& [removed, expected] : steps) {
+        scene.removeNode(nodes[removed]);
+        EXPECT_EQ(left(), expected);
+    }
+    scene.addNode(nodes[2]);
+    EXPECT_EQ(left(), "c");
+}
+
 TEST_F(ScenegraphTest, ContentChangesReachTheListeners) {
     auto node = std::make_shared<Node>("N");
     scene.addNode(node);

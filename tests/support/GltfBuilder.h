@@ -25,6 +25,13 @@ gltf::Primitive trianglePrimitive(const std::vector<util::Vec3>& positions,
                                   const std::shared_ptr<gltf::Material>& material = nullptr,
                                   const std::vector<util::Vec3>& normals = {});
 
+/// A triangle primitive laid out as the viewer lays out its own geometry: eight floats a vertex in
+/// one buffer view (position, texture coordinates, normal), read by three accessors of stride 32,
+/// and 16-bit indices in another.
+gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
+                                     const std::vector<uint32_t>& indices,
+                                     const std::shared_ptr<gltf::Material>& material = nullptr);
+
 /// A mesh of one such primitive.
 std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
                                          const std::vector<uint32_t>& indices = {},

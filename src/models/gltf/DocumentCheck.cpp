@@ -1,6 +1,7 @@
 #include "models/gltf/DocumentCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "models/gltf/AccessorData.h"
@@ -20,8 +21,22 @@ bool isUnsigned(int componentType) {
            componentType == kUnsignedInt;
 }
 
+/// Elements that the checks may read for each byte of the buffers, beyond a small allowance.
+/// Sound models read each index and position once; accessors that overlap their views may read
+/// some twice, but a model whose many accessors each claim the whole body fails instead of
+/// costing time out of proportion to its size.
+constexpr int64_t kElementsPerByte = 4;
+constexpr int64_t kElementAllowance = 1 << 16;
+
 class Checker {
 public:
+    explicit Checker(const GlTF& document) {
+        budget_ = kElementAllowance;
+        for (const auto& [id, buffer] : document.buffers) {
+            if (buffer) budget_ += kElementsPerByte * static_cast<int64_t>(buffer->data.size());
+        }
+    }
+
     CheckReport run(GlTF& document) {
         for (auto& [id, mesh] : document.meshes) {
             if (mesh) checkMesh(*mesh);
@@ -49,7 +64,7 @@ private:
         if (position == primitive.attributes.end() || !position->second) return false;
         const AccessorData positions(*position->second);
         if (!positions.valid() || position->second->type != AccessorType::VEC3) return false;
-        if (!finite(*position->second, positions)) return false;
+        if (!positionsUsable(*position->second, positions)) return false;
         const int vertices = positions.count();
 
         for (const DrawnAttribute& drawn : kDrawnAttributes) {
@@ -66,11 +81,28 @@ private:
         return true;
     }
 
-    /// Positions that are not finite would spoil every box, fit and pick.
-    bool finite(const Accessor& accessor, const AccessorData& data) {
-        auto [known, fresh] = finitePositions_.try_emplace(&accessor, false);
-        if (fresh) known->second = data.allFinite();
-        return known->second;
+    /// Positions that are not finite would spoil every box, fit and pick. Positions that do not
+    /// declare their corners get them here, from their elements, once.
+    bool positionsUsable(Accessor& accessor, const AccessorData& data) {
+        auto [known, fresh] = positionsUsable_.try_emplace(&accessor, false);
+        if (!fresh) return known->second;
+        if (!spend(data.count()) || !data.allFinite()) return false;
+        if (!hasDeclaredCorners(accessor)) declareCorners(accessor, data);
+        return known->second = true;
+    }
+
+    static void declareCorners(Accessor& accessor, const AccessorData& data) {
+        util::BoundingBox box;
+        for (int i = 0; i < data.count(); ++i) box.extend(data.vec3(i));
+        if (box.empty) return;
+        accessor.min = {box.min.x, box.min.y, box.min.z};
+        accessor.max = {box.max.x, box.max.y, box.max.z};
+    }
+
+    bool spend(int elements) {
+        if (elements > budget_) return false;
+        budget_ -= elements;
+        return true;
     }
 
     bool indicesFit(const Accessor& indices, int vertices) {
@@ -81,7 +113,7 @@ private:
         if (data.count() == 0) return true;
         // Primitives often share their indices: each accessor is scanned once.
         auto [largest, fresh] = largestIndex_.try_emplace(&indices, 0);
-        if (fresh) largest->second = data.maxIndex();
+        if (fresh) largest->second = spend(data.count()) ? data.maxIndex() : kTooCostly;
         return largest->second < static_cast<uint32_t>(vertices);
     }
 
@@ -97,8 +129,11 @@ private:
     }
 
     CheckReport report_;
+    static constexpr uint32_t kTooCostly = UINT32_MAX;  ///< Above every vertex count.
+
+    int64_t budget_;
     std::unordered_map<const Accessor*, uint32_t> largestIndex_;
-    std::unordered_map<const Accessor*, bool> finitePositions_;
+    std::unordered_map<const Accessor*, bool> positionsUsable_;
 };
 
 /// Depth and expanded size of every subtree, each node measured once.
@@ -140,7 +175,7 @@ private:
 }  // namespace
 
 CheckReport checkAgainstBytes(GlTF& document) {
-    return Checker().run(document);
+    return Checker(document).run(document);
 }
 
 bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why) {

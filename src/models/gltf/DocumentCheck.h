@@ -27,6 +27,9 @@ struct CheckReport {
 ///   their bytes or reach past the last vertex;
 /// - an attribute that no program draws and that lies outside its bytes;
 /// - the view of an image that lies outside its buffer.
+/// A primitive also fails when reading its positions and indices would take the checks beyond a
+/// number of elements in proportion to the bytes of the buffers. POSITION accessors that lack
+/// their corners get `min` and `max` from their elements.
 CheckReport checkAgainstBytes(GlTF& document);
 
 /// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children

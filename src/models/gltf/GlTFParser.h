@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/BoundingBox.h"
@@ -82,7 +84,9 @@ private:
     std::shared_ptr<Node> readChild(const std::string& id, const util::JsonValue& nodes);
     std::shared_ptr<Node> readNodeAt(const std::string& id, const util::JsonValue& object,
                                      const util::JsonValue& nodes);
+    void readLights(const util::JsonValue& root);
     void readNodes(const util::JsonValue& nodes);
+    void readScenes(const util::JsonValue& root);
     /// Each logs why not.
     bool hierarchyFits() const;
     bool bytesFit();
@@ -91,6 +95,8 @@ private:
     /// The nodes being read, by id: a reference to one of them would close a cycle.
     std::set<std::string> nodesInProgress_;
     bool nodesTooDeep_ = false;
+    /// The members of a glTF 1.0 "nodes" while the nodes are read.
+    std::unordered_map<std::string_view, const util::JsonValue*> nodesByName_;
 };
 
 /// Fills `vec` from the first two (three) numbers of the array `name` of `object`, when present.
