@@ -36,14 +36,16 @@ SceneLock Node::lockScene() const {
 }
 
 void Node::setGltfNode(const std::shared_ptr<gltf::Node>& content) {
+    std::string prefix;
     {
         const auto lock = lockScene();
         if (content == gltfNode_) return;
+        prefix = name;
     }
     NodeList made;
     if (content) {
         std::vector<const gltf::Node*> path{content.get()};
-        made = makeContentTree(name, *content, path);
+        made = makeContentTree(prefix, *content, path);
     }
 
     const auto lock = lockScene();
