@@ -5,6 +5,7 @@
 #include "models/gltf/GlTFParser.h"
 #include "support/GlbBuilder.h"
 #include "support/LogCapture.h"
+#include "support/SmallStack.h"
 
 namespace kv::gltf {
 namespace {
@@ -146,6 +147,16 @@ TEST(GlbReader, BodyEndsAtTheTotalLengthAndSkipsAByteOrderMark) {
     const auto empty = GlTFParser().parseBinary(bytes, nullptr);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->buffers.at("0")->data.empty());
+}
+
+TEST(GlbReader, DeeplyNestedJsonFitsASmallStack) {
+    test::runOnSmallStack([] {
+        const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+        QuadModel quad;
+        const std::string json = quad.json();
+        const std::string nested = json.substr(0, json.size() - 1) + ", \"extras\": " + deep + "}";
+        EXPECT_TRUE(GlTFParser().parseBinary(makeGlb(nested, quad.body), nullptr));
+    });
 }
 
 TEST(GlbReader, ReadsADocumentWithoutABufferForItsBody) {

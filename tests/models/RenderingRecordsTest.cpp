@@ -19,6 +19,7 @@ TEST(RenderingMesh, CopiesItsVerticesAndBoxesThePositions) {
     EXPECT_EQ(mesh.getBoundingBox().max, util::Vec3(1, 5, 3));
     EXPECT_TRUE(Mesh(vertices, 0, 5, 2, -1, 0, 4).getBoundingBox().empty);
     EXPECT_TRUE(Mesh(vertices, -3, 5, 2, -1, 0, 4).vertices().empty());
+    EXPECT_EQ(Mesh(nullptr, 3, 5, 2, -1, 0, 4).vertexCount(), 0);
 }
 
 TEST(BoundingBoxRenderable, DrawsTheTwelveEdgesInOneColour) {

@@ -131,6 +131,29 @@ TEST_F(ScenegraphTest, RemovingAnnouncesTheSubtreeAndKeepsItLinked) {
     EXPECT_THAT(recorder.take(), ElementsAre("removed B", "removed C"));
 }
 
+TEST_F(ScenegraphTest, ListenersSeeValidMatricesOfAReattachedSubtree) {
+    struct Positions : ScenegraphListener {
+        void nodeAdded(const std::shared_ptr<Node>& node) override {
+            seen.push_back(node->worldMatrix.origin().x);
+        }
+        void nodeChanged(const std::shared_ptr<Node>&,
+                         const std::shared_ptr<gltf::Node>&) override {}
+        void nodeRemoved(const std::shared_ptr<Node>&) override {}
+        std::vector<float> seen;
+    } positions;
+    auto item = tree("item", {std::make_shared<Node>("part")});
+    scene.addNode(item);
+    scene.update(0);
+    scene.removeNode(item);
+
+    auto moved = std::make_shared<Node>("moved");
+    moved->translate({4, 0, 0});
+    scene.addNode(moved);
+    scene.addListener(&positions);
+    scene.addNode(item, moved);
+    EXPECT_EQ(positions.seen, (std::vector<float>{4, 4}));
+}
+
 TEST_F(ScenegraphTest, RemovingKeepsTheOrderOfTheOthers) {
     std::vector<std::shared_ptr<Node>> nodes;
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {

@@ -93,7 +93,7 @@ private:
     std::vector<uint8_t> copy_;  ///< Empty when borrowing.
 
 public:
-    const MessagePackValue root;
+    const MessagePackValue root;  ///< After the copy that it may point into.
 };
 
 std::ostream& operator<<(std::ostream& out, const MessagePackDocument& document);
