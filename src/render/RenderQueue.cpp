@@ -142,10 +142,10 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     glLineWidth(2.0f);
     program->use();
     program->setCamera(camera);
+    gles20::GlName::deleteOrphans();
 
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
-    gles20::GlName::deleteOrphans();
     if (!opaqueSorted_) {
         std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
         opaqueSorted_ = true;
