@@ -14,5 +14,10 @@ endif()
 
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=${KV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # With the sanitizers' instrumentation GCC's flow analysis sees uninitialised values that are
+  # not there, in the standard library too; the release build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=${KV_SANITIZE})
 endif()

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "export/BinaryChunk.h"
 #include "export/GLTFExportSettings.h"
 #include "foundation/Mat4.h"
+#include "foundation/Vec.h"
 
 namespace kv::gltf {
 
@@ -99,6 +101,16 @@ private:
     Value text(const std::string& string);
     Value number(double value) { return Value(value); }
     Value numbers(const float* values, int count);
+    /// The components of a vector, as many as its type has: 2, 3 or 4.
+    template <class V>
+    Value numbers(const V& vector) {
+        float values[4];
+        constexpr int count = std::is_same_v<V, util::Vec2>   ? 2
+                              : std::is_same_v<V, util::Vec3> ? 3
+                                                              : 4;
+        for (int i = 0; i < count; ++i) values[i] = vector[i];
+        return numbers(values, count);
+    }
     Value object() { return Value(rapidjson::kObjectType); }
     Value array() { return Value(rapidjson::kArrayType); }
     void add(Value& object, const char* name, Value&& value);

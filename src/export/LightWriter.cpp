@@ -21,7 +21,7 @@ int ExportWriter::writeLight(const std::shared_ptr<KHRLightPunctual>& light) {
     Value object = this->object();
     if (settings_.writeNames) add(object, "name", light->name);
     add(object, "type", Value(rapidjson::StringRef(typeName(light->type))));
-    add(object, "color", numbers(&light->color.x, 3));
+    add(object, "color", numbers(light->color));
     add(object, "intensity", number(light->intensity));
     if (!(light->range == 0)) add(object, "range", number(light->range));
     if (light->type == LightType::Spot) {

@@ -15,9 +15,6 @@ constexpr int kDownscaledSide = 128;
 /// Below this, a converted common material is see-through.
 constexpr float kOpaqueTransparency = 0.99f;
 
-/// glTF's own default; our model's record starts at 1.4, so the value is always written.
-constexpr float kGltfDefaultIor = 1.5f;
-
 /// Whether a component of the first `count` of `values` differs from `value`; a NaN always does.
 template <class V>
 bool anyDiffers(const V& values, int count, float value) {
@@ -44,7 +41,7 @@ int ExportWriter::writeMaterial(const std::shared_ptr<Material>& material) {
     writeTextureLink(object, "occlusionTexture", m.occlusionTexture);
     writeTextureLink(object, "emissiveTexture", m.emissiveTexture);
     if (anyDiffers(m.emissiveFactor, 3, 0)) {
-        add(object, "emissiveFactor", numbers(&m.emissiveFactor.x, 3));
+        add(object, "emissiveFactor", numbers(m.emissiveFactor));
     }
     if (differs(m.alphaCutoff, 0.5f)) add(object, "alphaCutoff", number(m.alphaCutoff));
 
@@ -55,7 +52,7 @@ int ExportWriter::writeMaterial(const std::shared_ptr<Material>& material) {
         writeTextureLink(block, "metallicRoughnessTexture", pbr->metallicRoughnessTexture);
         writeTextureLink(block, "baseColorTexture", pbr->baseColorTexture);
         if (anyDiffers(pbr->baseColorFactor, 4, 1)) {
-            add(block, "baseColorFactor", numbers(&pbr->baseColorFactor.x, 4));
+            add(block, "baseColorFactor", numbers(pbr->baseColorFactor));
         }
         add(object, "pbrMetallicRoughness", std::move(block));
         if (m.alphaMode == AlphaMode::MASK)
@@ -92,6 +89,8 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
         extensionsUsed_[extension] = true;
     };
     if (const auto& ior = m.khrMaterialsIor) {
+        // Always written: a record here starts at 1.4, but other readers take a missing value
+        // for glTF's 1.5.
         Value members = this->object();
         add(members, "ior", number(ior->ior));
         addExtension(MaterialsIor, std::move(members));
@@ -111,7 +110,7 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
         }
         writeTextureLink(members, "specularTexture", specular->specularTexture);
         if (anyDiffers(specular->specularColorFactor, 3, 1)) {
-            add(members, "specularColorFactor", numbers(&specular->specularColorFactor.x, 3));
+            add(members, "specularColorFactor", numbers(specular->specularColorFactor));
         }
         writeTextureLink(members, "specularColorTexture", specular->specularColorTexture);
         addExtension(MaterialsSpecular, std::move(members));
@@ -126,7 +125,7 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
             add(members, "attenuationDistance", number(volume->attenuationDistance));
         }
         if (anyDiffers(volume->attenuationColor, 3, 1)) {
-            add(members, "attenuationColor", numbers(&volume->attenuationColor.x, 3));
+            add(members, "attenuationColor", numbers(volume->attenuationColor));
         }
         addExtension(MaterialsVolume, std::move(members));
     }
@@ -148,7 +147,7 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
     if (const auto& sheen = m.khrMaterialsSheen) {
         Value members = this->object();
         if (anyDiffers(sheen->sheenColorFactor, 3, 0)) {
-            add(members, "sheenColorFactor", numbers(&sheen->sheenColorFactor.x, 3));
+            add(members, "sheenColorFactor", numbers(sheen->sheenColorFactor));
         }
         writeTextureLink(members, "sheenColorTexture", sheen->sheenColorTexture);
         if (differs(sheen->sheenRoughnessFactor, 0)) {
@@ -173,8 +172,8 @@ bool ExportWriter::writeTextureLink(Value& target, const char* name, const Textu
         anyDiffers(link.scale, 2, 1)) {
         Value transform = this->object();
         add(transform, "rotation", number(link.rotation));
-        add(transform, "offset", numbers(&link.offset.x, 2));
-        add(transform, "scale", numbers(&link.scale.x, 2));
+        add(transform, "offset", numbers(link.offset));
+        add(transform, "scale", numbers(link.scale));
         Value extensions = this->object();
         add(extensions, "KHR_texture_transform", std::move(transform));
         add(object, "extensions", std::move(extensions));

@@ -36,14 +36,16 @@ SceneLock Node::lockScene() const {
 }
 
 void Node::setGltfNode(const std::shared_ptr<gltf::Node>& content) {
+    std::string prefix;
     {
         const auto lock = lockScene();
         if (content == gltfNode_) return;
+        prefix = name;
     }
     NodeList made;
     if (content) {
         std::vector<const gltf::Node*> path{content.get()};
-        made = makeContentTree(name, *content, path);
+        made = makeContentTree(prefix, *content, path);
     }
 
     const auto lock = lockScene();
@@ -58,7 +60,7 @@ void Node::setGltfNode(const std::shared_ptr<gltf::Node>& content) {
             old->parent_.reset();
             old->shareMutex(std::make_shared<SceneMutex>());
         }
-        children_ = std::move(made);
+        children_.assign(std::move(made));
         const auto mutex = treeMutex();
         for (const auto& child : children_) {
             child->parent_ = weak_from_this();
@@ -173,7 +175,7 @@ Node::NodeList Node::makeContentTree(const std::string& parentName, const gltf::
         node->ownMirrored = util::determinant(child->matrix.linear()) < 0;
         node->gltfNode_ = child;
         path.push_back(child.get());
-        node->children_ = makeContentTree(node->name, *child, path);
+        node->children_.assign(makeContentTree(node->name, *child, path));
         path.pop_back();
         for (const auto& grandchild : node->children_) {
             grandchild->parent_ = node;

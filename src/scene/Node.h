@@ -11,6 +11,7 @@
 #include "foundation/Mat4.h"
 #include "models/gltf/Extra.h"
 #include "models/gltf/GlTF.h"
+#include "scene/ChildList.h"
 #include "scene/SceneLock.h"
 
 namespace kv::viewer::rendering {
@@ -74,9 +75,9 @@ public:
 
     /// Empty when there is none or it no longer exists.
     std::shared_ptr<Node> getParent() const { return parent_.lock(); }
-    std::vector<std::shared_ptr<Node>> getChildren() const { return children_; }
-    /// The children without a copy.
-    const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    std::vector<std::shared_ptr<Node>> getChildren() const { return children_.toVector(); }
+    /// The children without a copy, to iterate over.
+    const ChildList<Node>& children() const { return children_; }
 
     bool isVisible(bool effective = true) const {
         return effective ? effectiveVisible : ownVisible;
@@ -171,7 +172,7 @@ private:
     std::shared_ptr<SceneMutex> mutex_;  ///< Atomic access: see `treeMutex`.
     Scenegraph* scenegraph_ = nullptr;   ///< Cleared by the scene graph, under its lock.
     std::weak_ptr<Node> parent_;
-    std::vector<std::shared_ptr<Node>> children_;
+    ChildList<Node> children_;
 };
 
 }  // namespace kv::viewer::scenegraph

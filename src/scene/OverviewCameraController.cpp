@@ -83,8 +83,9 @@ void OverviewCameraController::apply(const std::shared_ptr<Camera>& camera, int)
         camera->projection = projection;
     } else {
         float fov = fov_;
-        if (safeAreaEnabled_) {
-            updateSafeRectLocked();
+        if (safeAreaEnabled_) updateSafeRectLocked();
+        // Without a viewport, or with margins that leave nothing, the field of view stays.
+        if (safeAreaEnabled_ && safeRect_.w > 0 && viewportHeight_ > 0) {
             const double d = safeRect_.w / 2 / std::tan(util::toRadians(fov) / 2);
             const double h = viewportHeight_ / 2;
             fov = util::toDegrees(static_cast<float>(2 * std::acos(d / std::sqrt(h * h + d * d))));
@@ -266,7 +267,9 @@ void OverviewCameraController::updateSafeRectLocked() {
     const float w = viewportWidth_ - 2 * safeAreaOffsetX_;
     const float h = viewportHeight_ - 2 * safeAreaOffsetY_;
     const float a = safeAreaAspect_;
-    if (a <= w / h) {
+    if (!(w > 0 && h > 0)) {
+        safeRect_ = {safeAreaOffsetX_, safeAreaOffsetY_, 0, 0};  // margins leave nothing
+    } else if (a <= w / h) {
         safeRect_ = {safeAreaOffsetX_ + (w - a * h) / 2, safeAreaOffsetY_, a * h, h};
     } else {
         safeRect_ = {safeAreaOffsetX_, safeAreaOffsetY_ + (h - w / a) / 2, w, w / a};

@@ -21,9 +21,6 @@ public:
     explicit SceneLock(std::shared_ptr<SceneMutex> mutex)
         : mutex_(std::move(mutex)), lock_(mutex_->mutex) {}
 
-    bool holds(const std::shared_ptr<SceneMutex>& mutex) const {
-        return lock_.owns_lock() && mutex_ == mutex;
-    }
     void unlock() {
         if (lock_.owns_lock()) lock_.unlock();
     }

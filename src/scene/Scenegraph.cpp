@@ -53,9 +53,12 @@ void Scenegraph::addNode(const std::shared_ptr<Node>& node, const std::shared_pt
 
 void Scenegraph::announceAdded(const std::shared_ptr<Node>& node) {
     node->scenegraph_ = this;
-    // By index: a listener may add to the lists while it is told.
+    // By index, and each child held: a listener may change the lists while it is told.
     for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->nodeAdded(node);
-    for (size_t i = 0; i < node->children_.size(); ++i) announceAdded(node->children_[i]);
+    for (size_t i = 0; i < node->children_.size(); ++i) {
+        const auto child = node->children_[i];
+        announceAdded(child);
+    }
 }
 
 void Scenegraph::removeNode(const std::shared_ptr<Node>& node) {
@@ -63,8 +66,7 @@ void Scenegraph::removeNode(const std::shared_ptr<Node>& node) {
     node->scenegraph_ = nullptr;
     const auto parent = node->getParent();
     if (parent) {
-        auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        parent->children_.remove(node);
         node->parent_.reset();
     }
     announceRemoved(node);
@@ -75,14 +77,17 @@ void Scenegraph::removeNode(const std::shared_ptr<Node>& node) {
 void Scenegraph::announceRemoved(const std::shared_ptr<Node>& node) {
     node->scenegraph_ = nullptr;
     for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->nodeRemoved(node);
-    for (size_t i = 0; i < node->children_.size(); ++i) announceRemoved(node->children_[i]);
+    for (size_t i = 0; i < node->children_.size(); ++i) {
+        const auto child = node->children_[i];
+        announceRemoved(child);
+    }
 }
 
 void Scenegraph::removeAllNodes() {
     std::vector<std::shared_ptr<Node>> children;
     {
         const auto lock = lockScene();
-        children = root->children_;
+        children = root->children_.toVector();
     }
     for (const auto& child : children) removeNode(child);
 }

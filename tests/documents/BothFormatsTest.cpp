@@ -1,6 +1,11 @@
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "documents/JsonProjectReader.h"
 #include "documents/KvmlReader.h"
+#include "foundation/File.h"
 #include "support/Matchers.h"
+#include "support/Paths.h"
 #include "support/SmallHome.h"
 
 namespace kv::engine {
@@ -222,6 +227,37 @@ TEST(BothFormats, TheHomeHoldsWhatItsTextSays) {
         const model::Sun& sun = *design.cameras[0]->environment->sun;
         EXPECT_THAT(sun.direction, IsNear(kv::util::Vec3(0.75f, -0.4330127f, 0.5f)));
     }
+}
+
+TEST(BothFormats, FilesReadAsTheirText) {
+    const std::string json = test::outputPath("small-home.json");
+    const std::string kvml = test::outputPath("small-home.kvml");
+    ASSERT_TRUE(kv::util::writeFile(json, test::smallHomeJson()));
+    ASSERT_TRUE(kv::util::writeFile(kvml, test::smallHomeKvml()));
+
+    JsonError error;
+    const auto fromJson = projectFromJsonFile(json, &error);
+    EXPECT_FALSE(error);
+    const auto fromKvml = projectFromXmlFile(kvml);
+    ASSERT_TRUE(fromKvml);
+    for (const Kvml* project : {fromJson.get(), fromKvml.get()}) {
+        const auto design = project->findDesign(7);
+        ASSERT_TRUE(design);
+        EXPECT_EQ(design->walls.size(), 4u);
+        EXPECT_EQ(design->objects.size(), 4u);
+    }
+    // A design document of its own: the first design of the project's text.
+    const auto project = kv::util::parseJson(test::smallHomeJson());
+    const auto& designText = project["floors"][0]["designs"][0];
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    designText.Accept(writer);
+    const std::string designPath = test::outputPath("small-home-design.json");
+    ASSERT_TRUE(kv::util::writeFile(designPath, buffer.GetString()));
+    const auto design = designFromJsonFile(designPath);
+    EXPECT_EQ(design->name, "Furnished");
+    EXPECT_EQ(design->walls.size(), 4u);
+    EXPECT_TRUE(design->cameras.empty());  // cameras belong to floors
 }
 
 }  // namespace

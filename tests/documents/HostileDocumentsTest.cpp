@@ -97,7 +97,7 @@ TEST(HostileDocuments, EveryJsonValueOfAnotherKindReadsCleanly) {
     }
 }
 
-TEST(HostileDocuments, EveryKvmlTextOfAnotherKindReadsCleanly) {
+TEST(HostileDocuments, EveryKvmlTextAndAttributeOfAnotherKindReadsCleanly) {
     const std::string home = test::smallHomeKvml();
     for (const char* replacement :
          {"", "x", "1e999", "nan", "-", ",,,", "1,", "  0x1F  ", "&amp;", "99999999999999999999"}) {
@@ -107,6 +107,14 @@ TEST(HostileDocuments, EveryKvmlTextOfAnotherKindReadsCleanly) {
             if (end == std::string::npos) break;
             const auto project =
                 projectFromXml(home.substr(0, start + 1) + replacement + home.substr(end));
+            if (project) expectFinite(*project);
+        }
+        // Attribute values too.
+        for (size_t start = home.find("=\""); start != std::string::npos;
+             start = home.find("=\"", start + 1)) {
+            const size_t end = home.find('"', start + 2);
+            const auto project =
+                projectFromXml(home.substr(0, start + 2) + replacement + home.substr(end));
             if (project) expectFinite(*project);
         }
     }

@@ -110,6 +110,23 @@ TEST(MeshExport, OneViewReadWithTwoStridesGetsTwoEntriesAndSharedAccessorsOne) {
     EXPECT_EQ(file.text("buffers", 0), "{\"byteLength\":44}");
 }
 
+TEST(MeshExport, InterleavedAttributesShareOneViewWithTheirStride) {
+    const auto file = exportMeshes({meshOf({test::interleavedPrimitive(
+        {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0}, {0, 1, 2})})});
+    EXPECT_EQ(file.text("accessors", 0),
+              "{\"bufferView\":0,\"byteOffset\":20,\"componentType\":5126,\"count\":3,"
+              "\"type\":\"VEC3\"}");
+    EXPECT_EQ(file.text("accessors", 1),
+              "{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,\"count\":3,"
+              "\"type\":\"VEC3\",\"max\":[1.0,0.0,1.0],\"min\":[0.0,0.0,0.0]}");
+    EXPECT_EQ(file.text("accessors", 2),
+              "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":3,"
+              "\"type\":\"VEC2\"}");
+    ASSERT_EQ(file.count("bufferViews"), 2);
+    EXPECT_EQ(file.text("bufferViews", 0),
+              "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":96,\"byteStride\":32}");
+}
+
 TEST(MeshExport, PrimitivesThatGltfCannotHoldAreLeftOut) {
     const Primitive good = trianglePrimitive({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     Primitive noPositions = good;

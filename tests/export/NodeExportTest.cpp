@@ -159,8 +159,8 @@ TEST(NodeExport, MatrixLeavesOutTheIdentityAndWritesANanAsZero) {
               "1.0]}");
 }
 
-TEST(NodeExport, NamesNeedAFlagAndAreNeverEmpty) {
-    auto named = meshNode({unitBox()}, "named");
+TEST(NodeExport, NamesNeedAFlagAreNeverEmptyAndEndAtANul) {
+    auto named = meshNode({unitBox()}, std::string("named\0cut", 9));  // ends at its NUL
     auto unnamed = meshNode({unitBox()}, "");
     const std::tuple<bool, bool, const char*> cases[] = {
         {false, false, "{\"mesh\":0}"},

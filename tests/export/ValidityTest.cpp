@@ -5,6 +5,8 @@
 
 #include "ExportedFile.h"
 #include "ExternalChecks.h"
+#include "foundation/File.h"
+#include "models/gltf/GlTFParser.h"
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
 #include "support/GltfBuilder.h"
@@ -77,6 +79,15 @@ struct FurnishedRoom {
             walls->primitives.push_back(boxMesh(low, high, plaster)->primitives[0]);
         }
         walls->primitives.push_back(boxMesh({-1, 1, -2}, {1, 2, -1.95f}, glass)->primitives[0]);
+        // The floor as the viewer builds its geometry: interleaved, x and z turned.
+        auto floor = std::make_shared<Material>();
+        floor->name = "oak";
+        floor->khrMaterialsCommon.emplace();
+        floor->khrMaterialsCommon->diffuseTexture.texture = pictureTexture(pngFile(8, 8));
+        walls->primitives.push_back(
+            test::interleavedPrimitive({3,  0, 2,  0, 0, 0, 1, 0, -3, 0, 2,  6, 0, 0, 1, 0,
+                                        -3, 0, -2, 6, 4, 0, 1, 0, 3,  0, -2, 0, 4, 0, 1, 0},
+                                       {0, 2, 1, 0, 3, 2}, floor));
         auto wallNode = std::make_shared<SceneNode>("walls");
         wallNode->setGltfNode(meshNode({walls}, "walls"));
         wallNode->extras["kv_wall_normal"] = floats({0, 0, 1});
@@ -174,7 +185,7 @@ TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
             }
             if (const auto report = test::readWithAssimp(path)) {
                 ASSERT_TRUE(report->read) << report->text;
-                EXPECT_EQ(report->triangles, withFurniture ? 5 * 12 + 3 * 12 : 5 * 12);
+                EXPECT_EQ(report->triangles, 5 * 12 + 2 + (withFurniture ? 3 * 12 : 0));
                 const auto expected =
                     withFurniture ? room.scene.getBoundingBox(room.floorplan)
                                   : room.floorplan->findChild("walls")->getBoundingBox(true);
@@ -182,6 +193,39 @@ TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
                 EXPECT_THAT(report->box.max, test::IsNear(expected.max, 1e-5f));
             }
         }
+    }
+}
+
+TEST(Validity, RealModelsReadByOurReaderExportAsTheSameGeometry) {
+    const std::string folder = "/usr/share/assimp/models/glTF2/";
+    for (const std::string name : {"BoxTextured-glTF-Binary/BoxTextured.glb",
+                                   "2CylinderEngine-glTF-Binary/2CylinderEngine.glb"}) {
+        SCOPED_TRACE(name);
+        const auto file = util::readFile(folder + name);
+        if (!file) GTEST_SKIP() << "assimp-testmodels is not installed";
+        GlTFParser parser;
+        const auto document =
+            parser.parseBinary(std::vector<uint8_t>(file->begin(), file->end()), nullptr);
+        ASSERT_TRUE(document && document->scene);
+
+        GLTFExportSettings settings;
+        for (const auto& root : document->scene->nodes) {
+            auto node = std::make_shared<SceneNode>(root->name);
+            node->setGltfNode(root);
+            settings.roots.push_back(node);
+        }
+        const auto path =
+            save(GLTFExport(settings), std::string("real-") + name.substr(name.rfind('/') + 1));
+        if (const auto report = test::validateGltf(path)) {
+            EXPECT_EQ(report->errors, 0) << report->text;
+        }
+        const auto original = test::readWithAssimp(folder + name);
+        const auto exported = test::readWithAssimp(path);
+        if (!original) continue;
+        ASSERT_TRUE(original->read && exported->read) << exported->text;
+        EXPECT_EQ(exported->triangles, original->triangles);
+        EXPECT_THAT(exported->box.min, test::IsNear(original->box.min, 1e-3f));
+        EXPECT_THAT(exported->box.max, test::IsNear(original->box.max, 1e-3f));
     }
 }
 

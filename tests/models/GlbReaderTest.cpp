@@ -5,6 +5,7 @@
 #include "models/gltf/GlTFParser.h"
 #include "support/GlbBuilder.h"
 #include "support/LogCapture.h"
+#include "support/SmallStack.h"
 
 namespace kv::gltf {
 namespace {
@@ -43,9 +44,41 @@ TEST(GlbReader, ScansPositionsWithoutDeclaredCorners) {
     QuadModel quad;
     quad.set("/accessors/0/min", "").set("/accessors/4/max", "[1, 2]");
     util::BoundingBox box;
-    ASSERT_TRUE(GlTFParser().parseBinary(quad.glb(), &box));
+    const auto model = GlTFParser().parseBinary(quad.glb(), &box);
+    ASSERT_TRUE(model);
     EXPECT_EQ(box.min, util::Vec3(5, 0, 0));
     EXPECT_EQ(box.max, util::Vec3(6, 2, 0));
+    // Found once, at the door, for every later reader of the box.
+    EXPECT_THAT(model->accessors.at("0")->min, ::testing::ElementsAre(0, 0, 0));
+    EXPECT_THAT(model->accessors.at("4")->max, ::testing::ElementsAre(1, 2, 0));
+}
+
+TEST(GlbReader, ChecksCostTimeInProportionToTheBytes) {
+    // A thousand primitives, each with indices of its own that claim the whole body.
+    constexpr int kPrimitives = 1000;
+    constexpr int kIndices = 32768;
+    std::string accessors =
+        R"({"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"})";
+    std::string primitives;
+    for (int i = 1; i <= kPrimitives; ++i) {
+        accessors += R"(,{"bufferView": 1, "componentType": 5123, "type": "SCALAR", "count": )" +
+                     std::to_string(kIndices) + "}";
+        primitives += std::string(i > 1 ? "," : "") +
+                      R"({"attributes": {"POSITION": 0}, "indices": )" + std::to_string(i) + "}";
+    }
+    const std::string json = R"({"buffers": [{}], "bufferViews": [)"
+                             R"({"buffer": 0, "byteLength": 12},)"
+                             R"({"buffer": 0, "byteOffset": 12, "byteLength": 65536}],)"
+                             R"("accessors": [)" +
+                             accessors + R"(], "meshes": [{"primitives": [)" + primitives + "]}]}";
+    LogCapture log;
+    const auto model =
+        GlTFParser().parseBinary(makeGlb(json, std::vector<uint8_t>(12 + 65536)), nullptr);
+    ASSERT_TRUE(model);
+    const size_t kept = model->meshes.at("0")->primitives.size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 20u);
+    EXPECT_EQ(errorsOf(log).size(), 1u);
 }
 
 TEST(GlbReader, RefusesBrokenContainersWithOneLine) {
@@ -114,6 +147,27 @@ TEST(GlbReader, BodyEndsAtTheTotalLengthAndSkipsAByteOrderMark) {
     const auto empty = GlTFParser().parseBinary(bytes, nullptr);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->buffers.at("0")->data.empty());
+}
+
+TEST(GlbReader, RefusesJsonThatWouldTakeTooMuchMemory) {
+    // Three bytes of JSON become a material of more than a kilobyte.
+    std::string materials;
+    for (int i = 0; i < 100'000; ++i) materials += i ? ",{}" : "{}";
+    LogCapture log;
+    EXPECT_FALSE(
+        GlTFParser().parseBinary(makeGlb(R"({"materials": [)" + materials + "]}", {}), nullptr));
+    EXPECT_THAT(errorsOf(log), ::testing::ElementsAre(HasSubstr("glTF model refused")));
+    EXPECT_TRUE(GlTFParser().parseBinary(makeGlb(R"({"materials": [{}, {}]})", {}), nullptr));
+}
+
+TEST(GlbReader, DeeplyNestedJsonFitsASmallStack) {
+    test::runOnSmallStack([] {
+        const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+        QuadModel quad;
+        const std::string json = quad.json();
+        const std::string nested = json.substr(0, json.size() - 1) + ", \"extras\": " + deep + "}";
+        EXPECT_TRUE(GlTFParser().parseBinary(makeGlb(nested, quad.body), nullptr));
+    });
 }
 
 TEST(GlbReader, ReadsADocumentWithoutABufferForItsBody) {
@@ -251,14 +305,42 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
     }
 }
 
+/// Loads, or is refused with at most one line; and what loads can be read whole.
+void expectCleanRead(const std::vector<uint8_t>& bytes, const std::string& what) {
+    LogCapture log;
+    util::BoundingBox box;
+    const auto model = GlTFParser().parseBinary(bytes, &box);
+    EXPECT_LE(errorsOf(log).size(), 1u) << what;
+    if (!model) return;
+    for (const auto& [id, mesh] : model->meshes) {
+        for (const Primitive& primitive : mesh->primitives) {
+            for (const auto& [name, accessor] : primitive.attributes) {
+                const AccessorData data(*accessor);
+                EXPECT_TRUE(data.valid()) << what;
+                for (int i = 0; i < data.count(); ++i) box.extend(data.vec3(i));
+            }
+        }
+    }
+}
+
 TEST(GlbReader, EveryTruncationIsRefusedOrReadWhole) {
-    const std::vector<uint8_t> sound = QuadModel().glb();
+    const QuadModel quad;
+    const std::vector<uint8_t> sound = quad.glb();
     for (size_t length = 0; length < sound.size(); ++length) {
         std::vector<uint8_t> cut(sound.begin(), sound.begin() + static_cast<ptrdiff_t>(length));
-        LogCapture log;
-        util::BoundingBox box;
-        EXPECT_FALSE(GlTFParser().parseBinary(cut, &box)) << length;
-        EXPECT_LE(errorsOf(log).size(), 1u) << length;
+        EXPECT_FALSE(GlTFParser().parseBinary(cut, nullptr)) << length;
+        expectCleanRead(cut, "container cut to " + std::to_string(length));
+    }
+    // Containers whose lengths agree, around a JSON text or a body that is cut short.
+    const std::string json = quad.json();
+    for (size_t length = 0; length < json.size(); ++length) {
+        expectCleanRead(makeGlb(json.substr(0, length), quad.body),
+                        "JSON cut to " + std::to_string(length));
+    }
+    for (size_t length = 0; length < quad.body.size(); ++length) {
+        const std::vector<uint8_t> body(quad.body.begin(),
+                                        quad.body.begin() + static_cast<ptrdiff_t>(length));
+        expectCleanRead(makeGlb(json, body), "body cut to " + std::to_string(length));
     }
 }
 

@@ -57,6 +57,34 @@ gltf::Primitive trianglePrimitive(const std::vector<util::Vec3>& positions,
     return primitive;
 }
 
+gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
+                                     const std::vector<uint32_t>& indices,
+                                     const std::shared_ptr<gltf::Material>& material) {
+    constexpr int kFloatsPerVertex = 8;
+    const int count = static_cast<int>(vertices.size()) / kFloatsPerVertex;
+    const auto position = floatAccessor(vertices, 3);
+    position->bufferView->target = gltf::kArrayBuffer;
+    const auto view = position->bufferView;
+    const auto attribute = [&](int offset, gltf::AccessorType type) {
+        auto accessor = std::make_shared<gltf::Accessor>();
+        accessor->bufferView = view;
+        accessor->byteOffset = offset;
+        accessor->byteStride = kFloatsPerVertex * 4;
+        accessor->componentType = gltf::kFloat;
+        accessor->count = count;
+        accessor->type = type;
+        return accessor;
+    };
+    gltf::Primitive primitive;
+    primitive.attributes["POSITION"] = attribute(0, gltf::AccessorType::VEC3);
+    primitive.attributes["TEXCOORD_0"] = attribute(12, gltf::AccessorType::VEC2);
+    primitive.attributes["NORMAL"] = attribute(20, gltf::AccessorType::VEC3);
+    primitive.indices = indexAccessor(indices);
+    primitive.indices->bufferView->target = gltf::kElementArrayBuffer;
+    primitive.material = material;
+    return primitive;
+}
+
 std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
                                          const std::vector<uint32_t>& indices,
                                          const std::shared_ptr<gltf::Material>& material) {
@@ -82,6 +110,15 @@ std::shared_ptr<gltf::Node> meshNode(std::vector<std::shared_ptr<gltf::Mesh>> me
     auto node = std::make_shared<gltf::Node>();
     node->meshes = std::move(meshes);
     node->name = name;
+    return node;
+}
+
+std::shared_ptr<gltf::Node> groupNode(const std::string& name,
+                                      std::vector<std::shared_ptr<gltf::Node>> children,
+                                      const util::Mat4& matrix) {
+    auto node = meshNode({}, name);
+    node->children = std::move(children);
+    node->matrix = matrix;
     return node;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Mat4.h"
 #include "foundation/Vec.h"
 #include "models/gltf/GlTF.h"
 
@@ -24,6 +25,13 @@ gltf::Primitive trianglePrimitive(const std::vector<util::Vec3>& positions,
                                   const std::shared_ptr<gltf::Material>& material = nullptr,
                                   const std::vector<util::Vec3>& normals = {});
 
+/// A triangle primitive laid out as the viewer lays out its own geometry: eight floats a vertex in
+/// one buffer view (position, texture coordinates, normal), read by three accessors of stride 32,
+/// and 16-bit indices in another.
+gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
+                                     const std::vector<uint32_t>& indices,
+                                     const std::shared_ptr<gltf::Material>& material = nullptr);
+
 /// A mesh of one such primitive.
 std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
                                          const std::vector<uint32_t>& indices = {},
@@ -36,6 +44,11 @@ std::shared_ptr<gltf::Mesh> boxMesh(const util::Vec3& low, const util::Vec3& hig
 /// A glTF node that shows `meshes`.
 std::shared_ptr<gltf::Node> meshNode(std::vector<std::shared_ptr<gltf::Mesh>> meshes,
                                      const std::string& name = {});
+
+/// A glTF node without meshes that holds `children`, placed by `matrix`.
+std::shared_ptr<gltf::Node> groupNode(const std::string& name,
+                                      std::vector<std::shared_ptr<gltf::Node>> children = {},
+                                      const util::Mat4& matrix = {});
 
 /// A texture whose image holds the bytes of a picture file in its `data`, as a download leaves
 /// it; or, with `inView`, in a buffer view of its own, as a container leaves it.

@@ -67,11 +67,17 @@ std::vector<Triangle> trianglesOf(const std::vector<engine::MeshData>& meshes) {
 }
 
 double volumeOf(const std::vector<Triangle>& triangles) {
+    if (triangles.empty()) return 0;
+    // About a point of the surface and in double precision, so that far from the origin the
+    // products do not swamp the volume.
+    const util::Vec3 o = triangles.front().a;
     double sum = 0;
     for (const auto& t : triangles) {
-        const util::Vec3 n = util::cross(t.b, t.c);
-        sum += static_cast<double>(t.a.x) * n.x + static_cast<double>(t.a.y) * n.y +
-               static_cast<double>(t.a.z) * n.z;
+        const double a[3] = {double(t.a.x) - o.x, double(t.a.y) - o.y, double(t.a.z) - o.z};
+        const double b[3] = {double(t.b.x) - o.x, double(t.b.y) - o.y, double(t.b.z) - o.z};
+        const double c[3] = {double(t.c.x) - o.x, double(t.c.y) - o.y, double(t.c.z) - o.z};
+        sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0]);
     }
     return sum / 6;
 }

@@ -1,6 +1,7 @@
 #include "models/gltf/AccessorData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kv::gltf {
@@ -38,6 +39,33 @@ uint32_t maxOf(const uint8_t* first, size_t stride, int count) {
 }
 
 }  // namespace
+
+bool hasDeclaredCorners(const Accessor& accessor) {
+    const auto finite = [](const std::vector<float>& corner) {
+        return corner.size() >= 3 && std::isfinite(corner[0]) && std::isfinite(corner[1]) &&
+               std::isfinite(corner[2]);
+    };
+    return finite(accessor.min) && finite(accessor.max);
+}
+
+bool AccessorData::allFinite() const {
+    if (componentType_ != kFloat) return true;
+    // A float is an infinity or NaN when its exponent bits are all set.
+    constexpr uint32_t kExponent = 0x7f800000;
+    uint32_t nonFinite = 0;
+    const auto check = [&](const uint8_t* p) {
+        nonFinite |= static_cast<uint32_t>((load<uint32_t>(p) & kExponent) == kExponent);
+    };
+    if (stride_ == static_cast<size_t>(components_) * 4) {
+        const size_t words = static_cast<size_t>(count_) * components_;
+        for (size_t i = 0; i < words; ++i) check(first_ + 4 * i);
+    } else {
+        for (int i = 0; i < count_; ++i) {
+            for (int c = 0; c < components_; ++c) check(element(i) + 4 * c);
+        }
+    }
+    return nonFinite == 0;
+}
 
 bool isViewInside(const BufferView& view) {
     if (!view.buffer || view.byteOffset < 0 || view.byteLength < 0) return false;
@@ -103,7 +131,7 @@ void Mesh::updateBoundingBox() {
         const auto found = primitive.attributes.find("POSITION");
         if (found == primitive.attributes.end() || !found->second) continue;
         const Accessor& positions = *found->second;
-        if (positions.min.size() >= 3 && positions.max.size() >= 3) {
+        if (hasDeclaredCorners(positions)) {
             bounds.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
             bounds.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
             continue;

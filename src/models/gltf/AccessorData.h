@@ -37,6 +37,8 @@ public:
     /// The largest value of component 0 over all elements, for an accessor of an unsigned type;
     /// 0 for none.
     uint32_t maxIndex() const;
+    /// Whether no component is an infinity or NaN.
+    bool allFinite() const;
 
 private:
     const uint8_t* element(int i) const { return first_ + static_cast<size_t>(i) * stride_; }
@@ -49,6 +51,10 @@ private:
     int componentSize_ = 0;
     bool valid_ = false;
 };
+
+/// Whether `min` and `max` give the first three components of the box, all finite; otherwise the
+/// box has to come from the elements.
+bool hasDeclaredCorners(const Accessor& accessor);
 
 /// Whether the view lies inside its buffer's data.
 bool isViewInside(const BufferView& view);

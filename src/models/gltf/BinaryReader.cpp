@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "foundation/LogMessage.h"
@@ -13,6 +14,7 @@ constexpr const char* kTag = "glTF parser";
 constexpr size_t kHeaderSize = 20;      ///< Magic, version, total length and the JSON chunk's head.
 constexpr size_t kChunkHeaderSize = 8;  ///< Length and type of the binary chunk.
 constexpr uint32_t kBinaryGlTF1 = 1;    ///< The container version of binary glTF 1.0.
+constexpr const char* kBinaryGlTF1Buffer = "binary_glTF";
 
 uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
@@ -27,15 +29,57 @@ util::LogMessage error() {
 /// not read.
 Buffer* bodyBuffer(GlTF& document, uint32_t containerVersion) {
     if (containerVersion == kBinaryGlTF1) {
-        const auto found = document.buffers.find("binary_glTF");
+        const auto found = document.buffers.find(kBinaryGlTF1Buffer);
         return found == document.buffers.end() ? nullptr : found->second.get();
     }
     return document.buffers.empty() ? nullptr : document.buffers.begin()->second.get();
 }
 
+/// Where the parts of a container lie, once its lengths are known to agree.
+struct Container {
+    uint32_t version = 0;
+    std::string_view json;
+    const uint8_t* body = nullptr;
+    size_t bodyLength = 0;
+};
+
+/// Empty, with one error line, for bytes whose header is cut short or whose lengths contradict
+/// each other; also empty, silently, for bytes that are no container at all.
+std::optional<Container> readContainer(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "glTF", 4) != 0) return std::nullopt;
+    if (bytes.size() < kHeaderSize) {
+        error() << "incomplete data. the header needs " << kHeaderSize << " bytes but only "
+                << bytes.size() << " bytes received";
+        return std::nullopt;
+    }
+    Container container;
+    container.version = word(bytes, 4);
+    const uint64_t total = word(bytes, 8);
+    const uint64_t jsonLength = word(bytes, 12);
+    if (total > bytes.size()) {
+        error() << "incomplete data. " << total << " bytes expected but only " << bytes.size()
+                << " bytes received";
+        return std::nullopt;
+    }
+    // In 64 bits none of these sums can wrap. A GLB 2.0 container may end with its JSON.
+    const uint64_t jsonEnd = kHeaderSize + jsonLength;
+    const bool binaryChunk = container.version != kBinaryGlTF1 && jsonEnd < total;
+    const uint64_t bodyStart = binaryChunk ? jsonEnd + kChunkHeaderSize : jsonEnd;
+    if (bodyStart > total) {
+        error() << "glb lengths contradict each other: total length " << total << ", JSON length "
+                << jsonLength;
+        return std::nullopt;
+    }
+    container.json = {reinterpret_cast<const char*>(bytes.data()) + kHeaderSize,
+                      static_cast<size_t>(jsonLength)};
+    container.body = bytes.data() + bodyStart;
+    container.bodyLength = static_cast<size_t>(total - bodyStart);
+    return container;
+}
+
 void extendByPositions(const Accessor& positions, const util::Mat4& world,
                        util::BoundingBox& bounds) {
-    if (positions.min.size() >= 3 && positions.max.size() >= 3) {
+    if (hasDeclaredCorners(positions)) {
         util::BoundingBox box;
         box.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
         box.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
@@ -52,80 +96,59 @@ void extendByPositions(const Accessor& positions, const util::Mat4& world,
 std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
                                               util::BoundingBox* bounds) {
     document.reset();
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), "glTF", 4) != 0) return nullptr;
-    if (bytes.size() < kHeaderSize) {
-        error() << "incomplete data. the header needs " << kHeaderSize << " bytes but only "
-                << bytes.size() << " bytes received";
-        return nullptr;
-    }
-    const uint32_t version = word(bytes, 4);
-    const uint64_t total = word(bytes, 8);
-    const uint64_t jsonLength = word(bytes, 12);
-    if (total > bytes.size()) {
-        error() << "incomplete data. " << total << " bytes expected but only " << bytes.size()
-                << " bytes received";
-        return nullptr;
-    }
-    // In 64 bits none of these sums can wrap.
-    const uint64_t jsonEnd = kHeaderSize + jsonLength;
-    const uint64_t bodyStart = version == kBinaryGlTF1 ? jsonEnd : jsonEnd + kChunkHeaderSize;
-    const bool noBody = version != kBinaryGlTF1 && jsonEnd == total;
-    if (jsonEnd > total || (bodyStart > total && !noBody)) {
-        error() << "glb lengths contradict each other: total length " << total << ", JSON length "
-                << jsonLength;
-        return nullptr;
-    }
-
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + kHeaderSize,
-                                static_cast<size_t>(jsonLength));
-    const util::JsonDocument root = util::parseJson(text);
+    const std::optional<Container> container = readContainer(bytes);
+    if (!container) return nullptr;
+    const util::JsonDocument root = util::parseJson(container->json);
     if (!root.IsObject()) {
         error() << "glb contains invalid json data";
         return nullptr;
     }
+    if (!sizeFits(root)) return nullptr;
     document = std::make_shared<GlTF>();
-    readDocument(root);
-
-    if (Buffer* body = bodyBuffer(*document, version)) {
-        if (noBody) {
-            body->data.clear();
-        } else {
-            body->data.assign(bytes.begin() + static_cast<ptrdiff_t>(bodyStart),
-                              bytes.begin() + static_cast<ptrdiff_t>(total));
-        }
+    if (container->version == kBinaryGlTF1) {
+        // The body buffer of binary glTF 1.0 exists without being declared; a declaration replaces
+        // this one.
+        document->buffers[kBinaryGlTF1Buffer] = std::make_shared<Buffer>();
     }
-
-    if (!hierarchyFits()) {
+    readDocument(root);
+    if (Buffer* buffer = bodyBuffer(*document, container->version)) {
+        buffer->data.assign(container->body, container->body + container->bodyLength);
+    }
+    if (!hierarchyFits() || !bytesFit()) {
         document.reset();
         return nullptr;
     }
+    if (bounds) accumulateSceneBounds(*bounds);
+    return document;
+}
+
+bool GlTFParser::bytesFit() {
     const CheckReport report = checkAgainstBytes(*document);
     if (report.nothingLeft()) {
         error() << "no primitive of the model fits its data: " << report.primitives
                 << " primitives left out";
-        document.reset();
-        return nullptr;
+        return false;
     }
     if (report.anyDropped()) {
         error() << "left out what does not fit the model's data: " << report.droppedPrimitives
                 << " of " << report.primitives << " primitives, " << report.droppedAttributes
                 << " attributes, " << report.droppedImages << " image views";
     }
+    return true;
+}
 
-    if (bounds && document->scene) {
-        const Scene& scene = *document->scene;
-        if (majorVersion == 1) {
-            // A glTF 1.0 model's first root holds the frame of its authoring tool, left out.
-            if (!scene.nodes.empty() && scene.nodes.front()) {
-                for (const auto& child : scene.nodes.front()->children) {
-                    accumulateBounds(child, *bounds, util::Mat4());
-                }
-            }
-        } else {
-            for (const auto& node : scene.nodes) accumulateBounds(node, *bounds, util::Mat4());
-        }
+void GlTFParser::accumulateSceneBounds(util::BoundingBox& bounds) {
+    if (!document->scene) return;
+    const Scene& scene = *document->scene;
+    if (majorVersion >= 2) {
+        for (const auto& node : scene.nodes) accumulateBounds(node, bounds, util::Mat4());
+        return;
     }
-    return document;
+    // The first root of a glTF 1.0 model holds the frame of its authoring tool, left out.
+    if (scene.nodes.empty() || !scene.nodes.front()) return;
+    for (const auto& child : scene.nodes.front()->children) {
+        accumulateBounds(child, bounds, util::Mat4());
+    }
 }
 
 void GlTFParser::accumulateBounds(const std::shared_ptr<Node>& node, util::BoundingBox& bounds,
@@ -142,6 +165,14 @@ void GlTFParser::accumulateBounds(const std::shared_ptr<Node>& node, util::Bound
         }
     }
     for (const auto& child : node->children) accumulateBounds(child, bounds, world);
+}
+
+bool GlTFParser::sizeFits(const util::JsonValue& root) {
+    const int64_t bytes = estimatedDocumentBytes(root);
+    if (bytes <= kMaxDocumentBytes) return true;
+    error() << "glTF model refused: its objects would take " << (bytes >> 20) << " MB, more than "
+            << (kMaxDocumentBytes >> 20) << " MB";
+    return false;
 }
 
 bool GlTFParser::hierarchyFits() const {

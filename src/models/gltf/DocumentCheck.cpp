@@ -1,6 +1,7 @@
 #include "models/gltf/DocumentCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "models/gltf/AccessorData.h"
@@ -20,8 +21,22 @@ bool isUnsigned(int componentType) {
            componentType == kUnsignedInt;
 }
 
+/// Elements that the checks may read for each byte of the buffers, beyond a small allowance.
+/// Sound models read each index and position once; accessors that overlap their views may read
+/// some twice, but a model whose many accessors each claim the whole body fails instead of
+/// costing time out of proportion to its size.
+constexpr int64_t kElementsPerByte = 4;
+constexpr int64_t kElementAllowance = 1 << 16;
+
 class Checker {
 public:
+    explicit Checker(const GlTF& document) {
+        budget_ = kElementAllowance;
+        for (const auto& [id, buffer] : document.buffers) {
+            if (buffer) budget_ += kElementsPerByte * static_cast<int64_t>(buffer->data.size());
+        }
+    }
+
     CheckReport run(GlTF& document) {
         for (auto& [id, mesh] : document.meshes) {
             if (mesh) checkMesh(*mesh);
@@ -49,6 +64,7 @@ private:
         if (position == primitive.attributes.end() || !position->second) return false;
         const AccessorData positions(*position->second);
         if (!positions.valid() || position->second->type != AccessorType::VEC3) return false;
+        if (!positionsUsable(*position->second, positions)) return false;
         const int vertices = positions.count();
 
         for (const DrawnAttribute& drawn : kDrawnAttributes) {
@@ -65,6 +81,30 @@ private:
         return true;
     }
 
+    /// Positions that are not finite would spoil every box, fit and pick. Positions that do not
+    /// declare their corners get them here, from their elements, once.
+    bool positionsUsable(Accessor& accessor, const AccessorData& data) {
+        auto [known, fresh] = positionsUsable_.try_emplace(&accessor, false);
+        if (!fresh) return known->second;
+        if (!spend(data.count()) || !data.allFinite()) return false;
+        if (!hasDeclaredCorners(accessor)) declareCorners(accessor, data);
+        return known->second = true;
+    }
+
+    static void declareCorners(Accessor& accessor, const AccessorData& data) {
+        util::BoundingBox box;
+        for (int i = 0; i < data.count(); ++i) box.extend(data.vec3(i));
+        if (box.empty) return;
+        accessor.min = {box.min.x, box.min.y, box.min.z};
+        accessor.max = {box.max.x, box.max.y, box.max.z};
+    }
+
+    bool spend(int elements) {
+        if (elements > budget_) return false;
+        budget_ -= elements;
+        return true;
+    }
+
     bool indicesFit(const Accessor& indices, int vertices) {
         const AccessorData data(indices);
         if (!data.valid() || !isUnsigned(data.componentType()) || data.components() != 1) {
@@ -73,7 +113,7 @@ private:
         if (data.count() == 0) return true;
         // Primitives often share their indices: each accessor is scanned once.
         auto [largest, fresh] = largestIndex_.try_emplace(&indices, 0);
-        if (fresh) largest->second = data.maxIndex();
+        if (fresh) largest->second = spend(data.count()) ? data.maxIndex() : kTooCostly;
         return largest->second < static_cast<uint32_t>(vertices);
     }
 
@@ -89,7 +129,11 @@ private:
     }
 
     CheckReport report_;
+    static constexpr uint32_t kTooCostly = UINT32_MAX;  ///< Above every vertex count.
+
+    int64_t budget_;
     std::unordered_map<const Accessor*, uint32_t> largestIndex_;
+    std::unordered_map<const Accessor*, bool> positionsUsable_;
 };
 
 /// Depth and expanded size of every subtree, each node measured once.
@@ -128,10 +172,69 @@ private:
     std::unordered_map<const Node*, Measure> measured_;
 };
 
+/// Elements of an array, or members of an object, under `name`.
+int64_t countOf(const util::JsonValue& parent, const char* name) {
+    const util::JsonValue* value = util::findMember(parent, name);
+    if (!value) return 0;
+    if (value->IsArray()) return value->Size();
+    if (value->IsObject()) return value->MemberCount();
+    return 0;
+}
+
+/// Calls `visit` with every element of an array, or every member value of an object.
+template <class Visit>
+void forEachIn(const util::JsonValue& parent, const char* name, Visit visit) {
+    const util::JsonValue* value = util::findMember(parent, name);
+    if (!value) return;
+    if (value->IsArray()) {
+        for (const auto& element : value->GetArray()) visit(element);
+    } else if (value->IsObject()) {
+        for (const auto& member : value->GetObject()) visit(member.value);
+    }
+}
+
+/// What a shared object costs beside itself: its control block and its entry in an id map.
+constexpr int64_t kObjectOverhead = 96;
+constexpr int64_t kReferenceBytes = 16;
+
+template <class T>
+constexpr int64_t costOf() {
+    return static_cast<int64_t>(sizeof(T)) + kObjectOverhead;
+}
+
 }  // namespace
 
+int64_t estimatedDocumentBytes(const util::JsonValue& root) {
+    int64_t bytes =
+        countOf(root, "buffers") * costOf<Buffer>() +
+        countOf(root, "bufferViews") * costOf<BufferView>() +
+        countOf(root, "accessors") * costOf<Accessor>() +
+        countOf(root, "images") * costOf<Image>() + countOf(root, "samplers") * costOf<Sampler>() +
+        countOf(root, "textures") * costOf<Texture>() +
+        countOf(root, "materials") * costOf<Material>() + countOf(root, "meshes") * costOf<Mesh>() +
+        countOf(root, "nodes") * costOf<Node>() + countOf(root, "scenes") * costOf<Scene>();
+    forEachIn(root, "meshes", [&](const util::JsonValue& mesh) {
+        forEachIn(mesh, "primitives", [&](const util::JsonValue& primitive) {
+            bytes += static_cast<int64_t>(sizeof(Primitive)) +
+                     countOf(primitive, "attributes") * kObjectOverhead;
+        });
+    });
+    forEachIn(root, "nodes", [&](const util::JsonValue& node) {
+        bytes += (countOf(node, "children") + countOf(node, "meshes")) * kReferenceBytes;
+    });
+    forEachIn(root, "scenes", [&](const util::JsonValue& scene) {
+        bytes += countOf(scene, "nodes") * kReferenceBytes;
+    });
+    if (const util::JsonValue* extensions = util::findObject(root, "extensions")) {
+        if (const util::JsonValue* lights = util::findObject(*extensions, "KHR_lights_punctual")) {
+            bytes += countOf(*lights, "lights") * costOf<KHRLightPunctual>();
+        }
+    }
+    return bytes;
+}
+
 CheckReport checkAgainstBytes(GlTF& document) {
-    return Checker().run(document);
+    return Checker(document).run(document);
 }
 
 bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why) {

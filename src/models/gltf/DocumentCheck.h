@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "foundation/Json.h"
 #include "models/gltf/GlTF.h"
 
 namespace kv::gltf {
@@ -20,16 +22,25 @@ struct CheckReport {
 
 /// Checks every primitive and image view against the bytes in the buffers, once the bytes are in
 /// place, and leaves out what fails:
-/// - a primitive whose POSITION is missing, lies outside its bytes or has not three components;
+/// - a primitive whose POSITION is missing, lies outside its bytes, has not three components or
+///   holds values that are not finite;
 ///   whose NORMAL or TEXCOORD_0 is shorter than POSITION, narrower than a program reads (3 and 2
 ///   components) or outside its bytes; or whose indices are not of an unsigned type, lie outside
 ///   their bytes or reach past the last vertex;
 /// - an attribute that no program draws and that lies outside its bytes;
 /// - the view of an image that lies outside its buffer.
+/// A primitive also fails when reading its positions and indices would take the checks beyond a
+/// number of elements in proportion to the bytes of the buffers. POSITION accessors that lack
+/// their corners get `min` and `max` from their elements.
 CheckReport checkAgainstBytes(GlTF& document);
 
 /// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children
 /// counted each time that they appear, hold at most `maxNodes` nodes. Fills `why` if not.
 bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why);
+
+/// About how many bytes the objects that a glTF JSON text describes will take once read (buffer
+/// data aside). An empty JSON object can become a kilobyte of material: a hostile text of a few
+/// megabytes must not take the memory of the phone.
+int64_t estimatedDocumentBytes(const util::JsonValue& root);
 
 }  // namespace kv::gltf

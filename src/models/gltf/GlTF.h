@@ -16,8 +16,9 @@
 /// back, so a mesh or node taken out of a document outlives the document. A document is built by
 /// one thread and then only read; the holders guard any sharing between threads.
 ///
-/// A document that a reader returns has passed the checks at the door (GlTFParser): every view,
-/// accessor and index that remains in it lies inside its bytes.
+/// A document that the container reader (GlTFParser::parseBinary) or the MessagePack decoder
+/// returns has passed the checks at the door: every view, accessor and index that remains in it
+/// lies inside its bytes. Documents built in code are read through AccessorData, which checks too.
 namespace kv::gltf {
 
 // GL codes kept in the integer members.

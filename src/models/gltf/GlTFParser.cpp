@@ -26,16 +26,31 @@ void readAll(const JsonValue& root, const char* kind, int majorVersion, IdMap<T>
     }
 }
 
-template <class Reader>
-auto ignoringId(Reader read) {
-    return [read](const JsonValue& value, const std::string&) { return read(value); };
+void readAsset(const JsonValue& root, GlTF& document) {
+    if (const JsonValue* asset = util::findObject(root, "asset")) {
+        json::set(*asset, "copyright", document.copyright);
+        json::set(*asset, "generator", document.generator);
+        if (const JsonValue* premultiplied = util::findMember(*asset, "premultipliedAlpha")) {
+            document.premultipliedAlpha = premultiplied->IsTrue();
+        }
+        json::set(*asset, "version", document.version);
+    }
+    if (const JsonValue* used = util::findArray(root, "extensionsUsed")) {
+        for (const JsonValue& name : used->GetArray()) {
+            if (const auto text = util::asString(name)) document.extensionsUsed.emplace_back(*text);
+        }
+    }
 }
 
 }  // namespace
 
 std::shared_ptr<GlTF> GlTFParser::parse(const std::string& json) {
-    document = std::make_shared<GlTF>();
     const util::JsonDocument root = util::parseJson(json);
+    if (!sizeFits(root)) {
+        document.reset();
+        return nullptr;
+    }
+    document = std::make_shared<GlTF>();
     readDocument(root);
     if (!hierarchyFits()) document.reset();
     return document;
@@ -45,50 +60,42 @@ void GlTFParser::readDocument(const JsonValue& root) {
     nodesInProgress_.clear();
     nodesTooDeep_ = false;
     GlTF& doc = *document;
-    if (const JsonValue* asset = util::findObject(root, "asset")) {
-        json::set(*asset, "copyright", doc.copyright);
-        json::set(*asset, "generator", doc.generator);
-        if (const JsonValue* premultiplied = util::findMember(*asset, "premultipliedAlpha")) {
-            doc.premultipliedAlpha = premultiplied->IsTrue();
-        }
-        json::set(*asset, "version", doc.version);
-    }
-    if (const JsonValue* used = util::findArray(root, "extensionsUsed")) {
-        for (const JsonValue& name : used->GetArray()) {
-            if (const auto text = util::asString(name)) doc.extensionsUsed.emplace_back(*text);
-        }
-    }
+    readAsset(root, doc);
     majorVersion = doc.version.size() >= 2 && doc.version.compare(0, 2, "1.") == 0 ? 1 : 2;
 
-    const auto self = [this](auto member) {
-        return [this, member](const JsonValue& value) { return (this->*member)(value); };
-    };
-    readAll(root, "buffers", majorVersion, doc.buffers, ignoringId(self(&GlTFParser::readBuffer)));
-    readAll(root, "bufferViews", majorVersion, doc.bufferViews,
-            ignoringId(self(&GlTFParser::readBufferView)));
-    readAll(root, "accessors", majorVersion, doc.accessors,
-            ignoringId(self(&GlTFParser::readAccessor)));
-    readAll(root, "images", majorVersion, doc.images, ignoringId(self(&GlTFParser::readImage)));
-    readAll(root, "samplers", majorVersion, doc.samplers, ignoringId(&GlTFParser::readSampler));
-    readAll(root, "textures", majorVersion, doc.textures,
-            ignoringId(self(&GlTFParser::readTexture)));
-    readAll(
-        root, "materials", majorVersion, doc.materials,
-        [this](const JsonValue& value, const std::string& id) { return readMaterial(value, id); });
-    readAll(root, "meshes", majorVersion, doc.meshes, ignoringId(self(&GlTFParser::readMesh)));
-
-    if (majorVersion >= 2) {
-        const JsonValue* extensions = util::findObject(root, "extensions");
-        const JsonValue* punctual =
-            extensions ? util::findObject(*extensions, "KHR_lights_punctual") : nullptr;
-        if (const JsonValue* lights = punctual ? util::findArray(*punctual, "lights") : nullptr) {
-            for (const JsonValue& light : lights->GetArray())
-                doc.lights.push_back(readLight(light));
-        }
-    }
-
+    // Each kind before the kinds that refer to it.
+    const int version = majorVersion;
+    using Id = const std::string&;
+    readAll(root, "buffers", version, doc.buffers, [this](auto& v, Id) { return readBuffer(v); });
+    readAll(root, "bufferViews", version, doc.bufferViews,
+            [this](auto& v, Id) { return readBufferView(v); });
+    readAll(root, "accessors", version, doc.accessors,
+            [this](auto& v, Id) { return readAccessor(v); });
+    readAll(root, "images", version, doc.images, [this](auto& v, Id) { return readImage(v); });
+    readAll(root, "samplers", version, doc.samplers, [](auto& v, Id) { return readSampler(v); });
+    readAll(root, "textures", version, doc.textures,
+            [this](auto& v, Id) { return readTexture(v); });
+    readAll(root, "materials", version, doc.materials,
+            [this](auto& v, Id id) { return readMaterial(v, id); });
+    readAll(root, "meshes", version, doc.meshes, [this](auto& v, Id) { return readMesh(v); });
+    if (version >= 2) readLights(root);
     if (const JsonValue* nodes = util::findMember(root, "nodes")) readNodes(*nodes);
+    readScenes(root);
 
+    util::LogMessage(util::LogLevel::Debug) << "Finished parsing glTF JSON";
+}
+
+void GlTFParser::readLights(const JsonValue& root) {
+    const JsonValue* extensions = util::findObject(root, "extensions");
+    const JsonValue* punctual =
+        extensions ? util::findObject(*extensions, "KHR_lights_punctual") : nullptr;
+    const JsonValue* lights = punctual ? util::findArray(*punctual, "lights") : nullptr;
+    if (!lights) return;
+    for (const JsonValue& light : lights->GetArray()) document->lights.push_back(readLight(light));
+}
+
+void GlTFParser::readScenes(const JsonValue& root) {
+    GlTF& doc = *document;
     std::shared_ptr<Scene> firstScene;
     readAll(root, "scenes", majorVersion, doc.scenes,
             [this, &firstScene](const JsonValue& value, const std::string&) {
@@ -103,8 +110,6 @@ void GlTFParser::readDocument(const JsonValue& root) {
         if (sceneId) doc.scene = json::resolve(doc.scenes, *sceneId);
     }
     if (!doc.scene) doc.scene = firstScene;
-
-    util::LogMessage(util::LogLevel::Debug) << "Finished parsing glTF JSON";
 }
 
 std::shared_ptr<Buffer> GlTFParser::readBuffer(const JsonValue& object) {

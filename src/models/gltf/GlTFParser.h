@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/BoundingBox.h"
@@ -27,6 +29,9 @@ public:
     static constexpr int kMaxNodeDepth = 256;
     /// The node trees of a scene may hold at most this many nodes with shared children repeated.
     static constexpr int64_t kMaxExpandedNodes = 100'000;
+    /// The objects of a document, buffer data aside, may take about this much memory. Real
+    /// furniture takes well under a megabyte.
+    static constexpr int64_t kMaxDocumentBytes = int64_t{64} << 20;
 
     /// The document being filled, or the last one read; empty after a failure.
     std::shared_ptr<GlTF> document;
@@ -39,7 +44,7 @@ public:
     std::shared_ptr<GlTF> parseBinary(const std::vector<uint8_t>& bytes, util::BoundingBox* bounds);
 
     /// Reads JSON text without a body. Text that is not JSON gives a document with nothing in it.
-    /// Empty when the node hierarchy is too deep or too large.
+    /// Empty when the node hierarchy is too deep or too large, or the objects too many.
     std::shared_ptr<GlTF> parse(const std::string& json);
 
     /// Extends `bounds` by the meshes of `node` and its descendants, under `parent`.
@@ -82,12 +87,20 @@ private:
     std::shared_ptr<Node> readChild(const std::string& id, const util::JsonValue& nodes);
     std::shared_ptr<Node> readNodeAt(const std::string& id, const util::JsonValue& object,
                                      const util::JsonValue& nodes);
+    void readLights(const util::JsonValue& root);
     void readNodes(const util::JsonValue& nodes);
+    void readScenes(const util::JsonValue& root);
+    /// Each logs why not.
+    static bool sizeFits(const util::JsonValue& root);
     bool hierarchyFits() const;
+    bool bytesFit();
+    void accumulateSceneBounds(util::BoundingBox& bounds);
 
     /// The nodes being read, by id: a reference to one of them would close a cycle.
     std::set<std::string> nodesInProgress_;
     bool nodesTooDeep_ = false;
+    /// The members of a glTF 1.0 "nodes" while the nodes are read.
+    std::unordered_map<std::string_view, const util::JsonValue*> nodesByName_;
 };
 
 /// Fills `vec` from the first two (three) numbers of the array `name` of `object`, when present.

@@ -120,9 +120,7 @@ std::shared_ptr<Material> GlTFParser::readMaterial(const JsonValue& object, cons
 }
 
 void GlTFParser::readTextureLink(const JsonValue& object, TextureLink& link) {
-    const JsonValue* index = util::findMember(object, "index");
-    const auto id = index ? json::id(*index) : std::optional<std::string>("0");
-    if (id) link.texture = json::resolve(document->textures, *id);
+    link.texture = json::resolve(document->textures, json::id(object, "index").value_or("0"));
     json::set(object, "texCoord", link.texCoord);
     if (const JsonValue* transform = extension(object, "KHR_texture_transform")) {
         readVec2("scale", *transform, link.scale);

@@ -94,10 +94,17 @@ void GlTFParser::readNodes(const JsonValue& nodes) {
         readNodeAt(id, object, nodes);
     };
     if (majorVersion == 1 && nodes.IsObject()) {
+        // Children are found by name; an index keeps that from costing a scan each.
+        for (const auto& member : nodes.GetObject()) {
+            nodesByName_.emplace(
+                std::string_view(member.name.GetString(), member.name.GetStringLength()),
+                &member.value);
+        }
         for (const auto& member : nodes.GetObject()) {
             readAt(std::string(member.name.GetString(), member.name.GetStringLength()),
                    member.value);
         }
+        nodesByName_.clear();
     } else if (majorVersion >= 2 && nodes.IsArray()) {
         for (unsigned i = 0; i < nodes.Size(); ++i) readAt(std::to_string(i), nodes[i]);
     }
@@ -126,8 +133,12 @@ std::shared_ptr<Node> GlTFParser::readChild(const std::string& id, const JsonVal
         if (index < 0 || static_cast<unsigned long>(index) >= nodes.Size()) return nullptr;
         return readNodeAt(id, nodes[static_cast<unsigned>(index)], nodes);
     }
-    if (const JsonValue* object = util::findMember(nodes, id))
-        return readNodeAt(id, *object, nodes);
+    const auto named = nodesByName_.find(id);
+    const JsonValue* object = named != nodesByName_.end() ? named->second
+                              : nodesByName_.empty()      ? util::findMember(nodes, id)
+                                                          : nullptr;
+    if (object) return readNodeAt(id, *object, nodes);
+    if (util::getLogLevel() < static_cast<int>(util::LogLevel::Debug)) return nullptr;
     for (const auto& member : nodes.GetObject()) {
         util::LogMessage(util::LogLevel::Debug)
             << "    " << std::string_view(member.name.GetString(), member.name.GetStringLength());

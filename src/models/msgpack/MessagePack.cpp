@@ -75,8 +75,14 @@ std::string hex(uint8_t byte) {
 }  // namespace
 
 MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input)
-    : bytes(input),
-      root(parseElement(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX)))) {}
+    : copy_(input), root(parseAll(copy_)) {}
+
+MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input, Borrowing)
+    : root(parseAll(input)) {}
+
+MessagePackValue MessagePackDocument::parseAll(const std::vector<uint8_t>& input) const {
+    return parseElement(input.data(), static_cast<int>(std::min<size_t>(input.size(), INT_MAX)));
+}
 
 MessagePackValue MessagePackDocument::parseElement(const uint8_t* p, int left) const {
     return parseElement(p, left, 0);

@@ -65,26 +65,35 @@ struct MessagePackValue {
     std::string print(const std::string& prefix, const std::string& indent) const;
 };
 
-/// A parsed tree and the copy of the bytes that it points into. Any input, however hostile, costs
-/// time and memory in proportion to its length: an element whose lengths or counts run past the
-/// end of the input, or that nests deeper than kMaxDepth, is read as an unknown element that spans
-/// the rest of the input, with one error line.
+/// A parsed tree and the bytes that it points into. Any input, however hostile, costs time and
+/// memory in proportion to its length: an element whose lengths or counts run past the end of the
+/// input, or that nests deeper than kMaxDepth, is read as an unknown element that spans the rest
+/// of the input, with one error line. One thread at a time.
 class MessagePackDocument {
 public:
     static constexpr int kMaxDepth = 64;
 
+    /// Asks a document to parse its input in place, without a copy.
+    struct Borrowing {};
+
+    /// Parses a copy of `input`.
     explicit MessagePackDocument(const std::vector<uint8_t>& input);
+    /// Parses `input` itself, which has to outlive the document unchanged.
+    MessagePackDocument(const std::vector<uint8_t>& input, Borrowing);
     MessagePackDocument(const MessagePackDocument&) = delete;
     MessagePackDocument& operator=(const MessagePackDocument&) = delete;
 
     /// Parses the element at `p`, with `left` bytes of input from there on.
     MessagePackValue parseElement(const uint8_t* p, int left) const;
 
-    const std::vector<uint8_t> bytes;
-    const MessagePackValue root;
-
 private:
     MessagePackValue parseElement(const uint8_t* p, int left, int depth) const;
+    MessagePackValue parseAll(const std::vector<uint8_t>& input) const;
+
+    std::vector<uint8_t> copy_;  ///< Empty when borrowing.
+
+public:
+    const MessagePackValue root;  ///< After the copy that it may point into.
 };
 
 std::ostream& operator<<(std::ostream& out, const MessagePackDocument& document);

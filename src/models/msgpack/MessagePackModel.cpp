@@ -236,7 +236,8 @@ std::shared_ptr<GlTF> skeleton() {
 std::shared_ptr<GlTF> readMessagePackModel(const std::vector<uint8_t>& bytes,
                                            util::BoundingBox* bounds) {
     auto document = skeleton();
-    const util::MessagePackDocument parsed(bytes);
+    // The bytes outlive the decoding: no copy of them is needed.
+    const util::MessagePackDocument parsed(bytes, util::MessagePackDocument::Borrowing{});
     if (!Decoder(*document).decode(parsed.root)) return nullptr;
     if (bounds) extendByBounds(parsed.root, *bounds);
     return document;
@@ -246,7 +247,8 @@ std::vector<std::shared_ptr<viewer::rendering::Renderable>> readMessagePackRende
     const std::vector<uint8_t>& bytes, util::BoundingBox* bounds) {
     using viewer::rendering::Renderable;
     namespace rendering = viewer::rendering;
-    const util::MessagePackDocument parsed(bytes);
+    // The bytes outlive the decoding: no copy of them is needed.
+    const util::MessagePackDocument parsed(bytes, util::MessagePackDocument::Borrowing{});
     const MessagePackValue& root = parsed.root;
     if (bounds) extendByBounds(root, *bounds);
 

@@ -10,8 +10,11 @@ Mesh::Mesh(const float* data, int vertexCount, int floatsPerVertex, int position
       normalOffset_(normalOffset),
       texCoordOffset_(texCoordOffset),
       mode_(mode) {
-    const int64_t floats = int64_t{vertexCount} * floatsPerVertex;
-    if (data && vertexCount > 0 && floatsPerVertex > 0) vertices_.assign(data, data + floats);
+    if (!data || vertexCount <= 0 || floatsPerVertex <= 0) {
+        vertexCount_ = 0;  // So that vertices() always holds vertexCount() whole vertices.
+        return;
+    }
+    vertices_.assign(data, data + int64_t{vertexCount} * floatsPerVertex);
 }
 
 const util::BoundingBox& Mesh::getBoundingBox() {

@@ -10,8 +10,9 @@ namespace kv::viewer::rendering {
 /// geometry (the bounding-box wireframe, converted models). No GL; any thread until shared.
 class Mesh {
 public:
-    /// Copies vertexCount x floatsPerVertex floats from `data` (none when that is not positive).
-    /// Offsets are in floats within one vertex; -1 means the vertex has no such part.
+    /// Copies vertexCount x floatsPerVertex floats from `data`; none, and a vertex count of 0,
+    /// when `data` is null or either number is not positive. Offsets are in floats within one
+    /// vertex; -1 means the vertex has no such part.
     Mesh(const float* data, int vertexCount, int floatsPerVertex, int positionOffset,
          int normalOffset, int texCoordOffset, int mode);
 

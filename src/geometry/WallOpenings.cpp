@@ -1,0 +1,204 @@
+#include "geometry/WallOpenings.h"
+
+#include <cmath>
+
+#include "foundation/Geometry.h"
+#include "geometry/Limits.h"
+#include "geometry/OpeningVolumes.h"
+
+namespace kv::engine {
+namespace {
+
+using util::Vec2;
+using util::Vec3;
+
+/// Directions whose dot product is within this of 1 continue each other.
+constexpr float kStraightOn = 1e-6f;
+/// An opening stands at least this far above the base of its wall, m.
+constexpr float kLeastElevation = 0.02f;
+constexpr float kRadiansToDegrees = 57.295776f;
+
+bool continues(const WallEdge& e, const WallEdge& side, const WallEdge& previous) {
+    return e.wall != previous.wall &&
+           std::abs(util::dot(e.direction, side.direction) - 1) < kStraightOn;
+}
+
+/// Walks along the walls that continue `wall` in a straight line past one of its ends.
+template <class Keep>
+void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& end, bool beyondA,
+                    Keep keep) {
+    JunctionPoint junction{end.x, end.y, 0};
+    const WallEdge* previous = &side;
+    // Each step moves on along the line, so no wall comes twice; the bound is a guard only.
+    for (size_t step = 0; step <= graph.walls.size(); ++step) {
+        const auto found = graph.junctions.find(junction);
+        if (found == graph.junctions.end()) return;
+        const WallEdge* next = nullptr;
+        JunctionPoint far;
+        for (const auto& q : found->second) {
+            const auto edge =
+                beyondA ? graph.edges.find({junction, q}) : graph.edges.find({q, junction});
+            if (edge == graph.edges.end()) continue;
+            if (continues(*edge->second, side, *previous)) {
+                next = edge->second.get();
+                far = q;
+                break;
+            }
+        }
+        if (!next) return;
+        const float length = util::length(Vec2(far.x - junction.x, far.y - junction.y));
+        for (const auto& opening : next->wall->openings) {
+            if (!isUsableOpening(*opening)) continue;
+            const bool fromFar = beyondA ? next->reversed : !next->reversed;
+            const float f = fromFar ? 1 - opening->t : opening->t;
+            keep(opening, f * length, Vec2(junction.x, junction.y));
+        }
+        junction = far;
+        junction.angle = 0;
+        previous = next;
+    }
+}
+
+Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
+    const float offset = (wall.balance - 0.5f) * wall.thickness;
+    return {normal.x * offset, normal.y * offset, 0};
+}
+
+}  // namespace
+
+bool isUsableOpening(const model::Opening& opening) {
+    return isUsable(opening.t) && isUsable(opening.size) && isUsable(opening.position.z) &&
+           isUsable(opening.rotation.z);
+}
+
+std::vector<NeighbourOpening> collectNeighbourOpenings(const WallGraph& graph,
+                                                       const model::Wall& wall) {
+    std::vector<NeighbourOpening> result;
+    if (wall.curved) return result;
+    const auto side = graph.edges.find({{wall.b.x, wall.b.y, 0}, {wall.a.x, wall.a.y, 0}});
+    if (side == graph.edges.end()) return result;
+    const Vec2 a = wall.a.xy(), b = wall.b.xy();
+    const float length = util::length(b - a);
+    const auto keepIfReaching = [&](const std::shared_ptr<model::Opening>& opening, float p) {
+        const float reach = opening->size.x / (2 * length);
+        if (p - reach < 1 && p + reach > 0) result.push_back({opening, p});
+    };
+    walkStraightOn(graph, *side->second, wall.a, true,
+                   [&](const auto& opening, float d, const Vec2& junction) {
+                       keepIfReaching(opening, 1 - (d + util::length(junction - b)) / length);
+                   });
+    walkStraightOn(graph, *side->second, wall.b, false,
+                   [&](const auto& opening, float d, const Vec2& junction) {
+                       keepIfReaching(opening, (d + util::length(junction - a)) / length);
+                   });
+    return result;
+}
+
+void addOpeningVolume(const model::Opening& opening, std::vector<CsgMesh>& volumes,
+                      std::vector<std::string>& thresholdMaterials) {
+    MeshData volume = buildOpeningMesh(opening, true);
+    if (opening.type != "window") {
+        const std::string& material =
+            opening.thresholdAssetId.empty() ? opening.thresholdColor : opening.thresholdAssetId;
+        if (!material.empty()) {
+            const float slot = slotValue(WallPartSlot::FirstThreshold) +
+                               static_cast<float>(thresholdMaterials.size());
+            thresholdMaterials.push_back(material);
+            for (auto& v : volume.vertices) {
+                if (v.slot != slotValue(WallPartSlot::Other)) continue;
+                v.slot = slot;
+                v.u = v.position.x;
+                v.v = v.position.z;
+            }
+        }
+    }
+    volumes.push_back(toCsgMesh(volume));
+}
+
+void placeWallOpenings(const model::Wall& wall, const WallSides& sides,
+                       const std::vector<NeighbourOpening>& neighbours,
+                       std::vector<CsgMesh>& volumes,
+                       std::vector<std::string>& thresholdMaterials) {
+    for (const auto& opening : wall.openings) {
+        if (!isUsableOpening(*opening)) continue;
+        const float t = opening->t;
+        Vec3 p;
+        Vec2 normal;
+        if (wall.curved) {
+            const float theta = util::quadraticBezierAngle(wall.a, wall.b, wall.c, t);
+            opening->rotation.z = theta * kRadiansToDegrees;
+            p = util::quadraticBezier(wall.a, wall.b, wall.c, t);
+            normal = {std::sin(theta), -std::cos(theta)};
+        } else {
+            p = util::lerp(wall.a, wall.b, t);
+            normal = sides.side0->normal;
+        }
+        const Vec3 middle = p + offsetToMiddle(wall, normal);
+        opening->position.x = middle.x;
+        opening->position.y = middle.y;
+        const float base = t * wall.b.z + (1 - t) * wall.a.z + kLeastElevation;
+        if (!(opening->position.z > base)) opening->position.z = base;
+        addOpeningVolume(*opening, volumes, thresholdMaterials);
+    }
+    if (neighbours.empty()) return;
+    const Vec2 d = wall.b.xy() - wall.a.xy();
+    const float length = util::length(d);
+    const float rotation = static_cast<float>(
+        static_cast<double>(std::atan2(d.x / length, -d.y / length) * 180.0f) / util::kPi - 90);
+    for (const auto& [opening, p] : neighbours) {
+        model::Opening copy = *opening;
+        const Vec3 middle =
+            util::lerp(wall.a, wall.b, p) + offsetToMiddle(wall, sides.side0->normal);
+        copy.position.x = middle.x;
+        copy.position.y = middle.y;
+        const float base = p * wall.b.z + (1 - p) * wall.a.z + kLeastElevation;
+        if (!(copy.position.z > base)) copy.position.z = base;
+        copy.rotation = {0, 0, rotation};
+        addOpeningVolume(copy, volumes, thresholdMaterials);
+    }
+}
+
+CsgMesh toCsgMesh(const MeshData& mesh) {
+    CsgMesh result;
+    result.vertices.reserve(mesh.vertices.size());
+    for (const auto& v : mesh.vertices) {
+        result.vertices.push_back({v.position, v.normal, v.u, v.v, v.slot});
+    }
+    for (const auto& face : mesh.faces) {
+        for (int32_t i : face) result.indices.push_back(static_cast<uint32_t>(i));
+    }
+    return result;
+}
+
+MeshData fromCsgMesh(const CsgMesh& mesh) {
+    MeshData result;
+    result.vertices.reserve(mesh.vertices.size());
+    for (const auto& v : mesh.vertices) {
+        result.vertices.push_back({v.position, v.normal, v.u, v.v, v.slot});
+    }
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        result.addTriangle(static_cast<int32_t>(mesh.indices[i]),
+                           static_cast<int32_t>(mesh.indices[i + 1]),
+                           static_cast<int32_t>(mesh.indices[i + 2]));
+    }
+    return result;
+}
+
+void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
+                     const std::vector<CsgMesh>& volumes) {
+    CsgMesh solid = toCsgMesh(wallMesh);
+    if (!volumes.empty()) {
+        // Cut near the origin, where floats are finest.
+        const Vec3 origin(wall.a.x, 0, wall.a.y);
+        for (auto& v : solid.vertices) v.position -= origin;
+        std::vector<CsgMesh> local = volumes;
+        for (auto& volume : local) {
+            for (auto& v : volume.vertices) v.position -= origin;
+        }
+        solid = csgSubtractVolumes(solid, local);
+        for (auto& v : solid.vertices) v.position += origin;
+    }
+    wallMesh = dropInvalidFaces(fromCsgMesh(solid));
+}
+
+}  // namespace kv::engine

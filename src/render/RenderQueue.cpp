@@ -1,0 +1,302 @@
+#include "render/RenderQueue.h"
+
+#include <algorithm>
+
+#include "foundation/LogMessage.h"
+#include "models/gltf/Material.h"
+#include "render/programs/PrimitiveBinder.h"
+#include "render/programs/ShaderProgram.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+
+namespace kv::viewer::rendering {
+namespace {
+
+using scenegraph::CutSectionRole;
+
+bool isCutSection(const scenegraph::Node& node) {
+    return node.cutSectionRole == CutSectionRole::Solid ||
+           node.cutSectionRole == CutSectionRole::Cap;
+}
+
+bool isTransparent(const gltf::KHRMaterialsCommon& common) {
+    return common.transparent || common.transparency < 1.0f || common.shadowOnly;
+}
+
+/// Entries of one material, and of one primitive within it, follow each other.
+bool byMaterial(const RenderEntry& a, const RenderEntry& b) {
+    const gltf::Primitive* pa = a.primitive();
+    const gltf::Primitive* pb = b.primitive();
+    const gltf::Material* ma = pa ? pa->material.get() : nullptr;
+    const gltf::Material* mb = pb ? pb->material.get() : nullptr;
+    if (ma != mb) return std::less<>()(ma, mb);
+    return std::less<>()(pa, pb);
+}
+
+float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
+    return util::lengthSquared(node.worldMatrix.origin() - from);
+}
+
+/// Programs draw only primitives whose material has the common record.
+const gltf::Primitive* drawablePrimitive(const RenderEntry& entry) {
+    const gltf::Primitive* primitive = entry.primitive();
+    if (!primitive || !primitive->material || !primitive->material->khrMaterialsCommon) {
+        return nullptr;
+    }
+    return primitive;
+}
+
+template <class Entries>
+void clearCaches(Entries& entries) {
+    for (RenderEntry& entry : entries) {
+        entry.textureCache.clear();
+        entry.bufferCache.clear();
+    }
+}
+
+}  // namespace
+
+RenderQueue::RenderQueue() = default;
+RenderQueue::~RenderQueue() = default;
+
+void RenderQueue::nodeAdded(const std::shared_ptr<scenegraph::Node>& node) {
+    const std::lock_guard lock(mutex_);
+    file(node);
+}
+
+void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
+    // Sorting waits for the next draw, so that filing many nodes costs one sort.
+    opaqueSorted_ = false;
+    const std::shared_ptr<gltf::Node>& content = node->getGltfNode();
+    if (!content) return;
+    const bool cutSection = isCutSection(*node);
+    // A node filed again leaves its earlier entries to be taken out.
+    const uint64_t filing = ++lastFiling_;
+    if (filings_.count(node.get())) entriesRemoved_ = true;
+    filings_[node.get()] = filing;
+    for (const std::shared_ptr<gltf::Mesh>& mesh : content->meshes) {
+        if (!mesh) continue;
+        for (size_t i = 0; i < mesh->primitives.size(); ++i) {
+            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing};
+            if (cutSection) {
+                cutSectionEntries_.push_back(std::move(entry));
+                continue;
+            }
+            const std::shared_ptr<gltf::Material>& material = mesh->primitives[i].material;
+            // Without the common record no program can draw it.
+            if (!material || !material->khrMaterialsCommon) continue;
+            if (isTransparent(*material->khrMaterialsCommon)) {
+                transparentEntries_.push_back(std::move(entry));
+                transparentChanged_ = true;
+            } else {
+                opaqueEntries_.push_back(std::move(entry));
+            }
+        }
+    }
+}
+
+void RenderQueue::nodeChanged(const std::shared_ptr<scenegraph::Node>& node,
+                              const std::shared_ptr<gltf::Node>&) {
+    nodeRemoved(node);
+    nodeAdded(node);
+}
+
+void RenderQueue::nodeRemoved(const std::shared_ptr<scenegraph::Node>& node) {
+    const std::lock_guard lock(mutex_);
+    if (filings_.erase(node.get())) entriesRemoved_ = true;
+}
+
+void RenderQueue::takeOutRemoved() {
+    if (!entriesRemoved_) return;
+    const auto takeOut = [this](std::vector<Entry>& entries) {
+        const auto removed = [this](const Entry& entry) {
+            const auto found = filings_.find(entry.node.get());
+            return found == filings_.end() || found->second != entry.filing;
+        };
+        auto kept = entries.begin();
+        bool changed = false;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (removed(*it)) {
+                removedEntries_.push_back(std::move(*it));
+                changed = true;
+            } else {
+                if (kept != it) *kept = std::move(*it);
+                ++kept;
+            }
+        }
+        entries.erase(kept, entries.end());
+        return changed;
+    };
+    takeOut(opaqueEntries_);
+    if (takeOut(transparentEntries_)) transparentChanged_ = true;
+    takeOut(cutSectionEntries_);
+    entriesRemoved_ = false;
+}
+
+void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
+                         const std::shared_ptr<ShaderProgram>& program, bool noBlend,
+                         bool shadowPass) {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glLineWidth(2.0f);
+    program->use();
+    program->setCamera(camera);
+    gles20::GlName::deleteOrphans();
+
+    const std::lock_guard lock(mutex_);
+    takeOutRemoved();
+    if (!opaqueSorted_) {
+        std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
+        opaqueSorted_ = true;
+    }
+    if (!noBlend) {
+        const util::Mat4 cameraWorld = util::Mat4::inverse(camera->view);
+        if (transparentChanged_ || !lastCameraWorld_ || *lastCameraWorld_ != cameraWorld) {
+            sortTransparent(cameraWorld);
+        }
+    }
+
+    glDisable(GL_BLEND);
+    if (cutSectionEnabled) drawCutSection(*program);
+    for (Entry& entry : opaqueEntries_) drawEntry(entry, *program, shadowPass);
+    if (!noBlend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (Entry& entry : transparentEntries_) drawEntry(entry, *program, shadowPass);
+    program->end();
+    // Only now, so that a node removed and added again has found its GL objects in the shared
+    // caches.
+    removedEntries_.clear();
+}
+
+void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {
+    const util::Vec3 eye = cameraWorld.origin();
+    std::sort(transparentEntries_.begin(), transparentEntries_.end(),
+              [&eye](const Entry& a, const Entry& b) {
+                  return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
+              });
+    lastCameraWorld_ = cameraWorld;
+    transparentChanged_ = false;
+}
+
+void RenderQueue::drawCutSection(ShaderProgram& program) {
+    cutHeights_.clear();
+    for (const Entry& entry : cutSectionEntries_) {
+        if (entry.node->cutSectionRole == CutSectionRole::Solid) {
+            cutHeights_.push_back(entry.node->cutHeight);
+        }
+    }
+    if (cutHeights_.empty()) return;
+    std::sort(cutHeights_.begin(), cutHeights_.end());
+    cutHeights_.erase(std::unique(cutHeights_.begin(), cutHeights_.end()), cutHeights_.end());
+
+    glEnable(GL_STENCIL_TEST);
+    for (const float height : cutHeights_) {
+        // Bit 0 counts the faces of one solid over each pixel; bit 1 gathers the pixels inside
+        // any solid of this height. Solids write neither colour nor depth.
+        glDisable(GL_DEPTH_TEST);
+        glFrontFace(GL_CW);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilMask(0xFF);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        Entry* cap = nullptr;
+        for (Entry& entry : cutSectionEntries_) {
+            if (entry.node->cutHeight != height) continue;
+            if (entry.node->cutSectionRole == CutSectionRole::Cap) {
+                cap = &entry;
+                continue;
+            }
+            glStencilMask(1);
+            glStencilFunc(GL_NEVER, 1, 1);
+            glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
+            glDisable(GL_CULL_FACE);
+            drawEntry(entry, program, false);
+            glStencilMask(2);
+            glStencilFunc(GL_EQUAL, 3, 1);
+            glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+            drawEntry(entry, program, false);
+            glStencilMask(1);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glStencilFunc(GL_EQUAL, 2, 2);
+        if (cap) drawEntry(*cap, program, false);
+        glStencilFunc(GL_ALWAYS, 1, 1);
+    }
+    glDisable(GL_STENCIL_TEST);
+}
+
+void RenderQueue::drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass) {
+    const scenegraph::Node& node = *entry.node;
+    if (shadowPass ? !node.castsShadow(true) : !node.isVisible(true)) return;
+    const gltf::Primitive* primitive = drawablePrimitive(entry);
+    if (!primitive) return;
+    if (!program.bindPrimitive(entry, sharedTextureCache_, sharedBufferCache_)) return;
+    if (node.effectiveMirrored) glFrontFace(GL_CW);
+    if (const gltf::Accessor* indices = primitive->indices.get(); indices && indices->bufferView) {
+        PrimitiveBinder::buffer(primitive->indices->bufferView, entry, sharedBufferCache_)
+            .bind(GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(static_cast<GLenum>(primitive->mode), indices->count,
+                       static_cast<GLenum>(indices->componentType),
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(indices->byteOffset)));
+    } else if (!indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawArrays(static_cast<GLenum>(primitive->mode), 0,
+                     primitive->attributes.at("POSITION")->count);
+    }
+    if (node.effectiveMirrored) glFrontFace(GL_CCW);
+}
+
+void RenderQueue::releaseBuffers() {
+    const std::lock_guard lock(mutex_);
+    sharedTextureCache_.clear();
+    sharedBufferCache_.clear();
+    clearCaches(opaqueEntries_);
+    clearCaches(transparentEntries_);
+    clearCaches(cutSectionEntries_);
+    removedEntries_.clear();
+}
+
+void RenderQueue::dump() {
+    const std::lock_guard lock(mutex_);
+    takeOutRemoved();
+    using util::LogLevel;
+    using util::LogMessage;
+    LogMessage(LogLevel::Debug) << "RenderQueue: size="
+                                << opaqueEntries_.size() + transparentEntries_.size();
+    const auto list = [](const char* title, const std::vector<Entry>& entries) {
+        LogMessage(LogLevel::Debug) << title;
+        for (const Entry& entry : entries) {
+            LogMessage(LogLevel::Debug)
+                << "        " << entry.node->name << " primitive=" << entry.primitiveIndex;
+        }
+    };
+    list("    opaque:", opaqueEntries_);
+    list("    transparant:", transparentEntries_);
+}
+
+size_t RenderQueue::opaqueCount() {
+    const std::lock_guard lock(mutex_);
+    takeOutRemoved();
+    return opaqueEntries_.size();
+}
+
+size_t RenderQueue::transparentCount() {
+    const std::lock_guard lock(mutex_);
+    takeOutRemoved();
+    return transparentEntries_.size();
+}
+
+size_t RenderQueue::cutSectionCount() {
+    const std::lock_guard lock(mutex_);
+    takeOutRemoved();
+    return cutSectionEntries_.size();
+}
+
+}  // namespace kv::viewer::rendering

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Mat4.h"
+#include "render/RenderEntry.h"
+#include "scene/ScenegraphListener.h"
+
+namespace kv::viewer::scenegraph {
+class Camera;
+}
+
+namespace kv::viewer::rendering {
+
+class ShaderProgram;
+
+/// The scene graph turned into draw calls. As the scene graph's listener it keeps one entry for
+/// each drawable primitive of every attached node, in three lists: opaque entries grouped by
+/// material, transparent ones drawn far to near, and the solids and caps of the cut section. Each
+/// entry owns the GL objects it draws with, shared with other entries through weak caches and made
+/// at its first draw.
+///
+/// Threads: the listener calls arrive on any thread, under the scene lock; `render` and
+/// `releaseBuffers` run on the GL thread, and only they make or delete GL objects. The queue's
+/// mutex, innermost of all locks, keeps the two apart. Entries of removed nodes keep their GL
+/// objects until the next `render` or `releaseBuffers`.
+class RenderQueue : public scenegraph::ScenegraphListener {
+public:
+    using Entry = RenderEntry;
+
+    RenderQueue();
+    ~RenderQueue() override;
+
+    void nodeAdded(const std::shared_ptr<scenegraph::Node>& node) override;
+    /// Files the node again.
+    void nodeChanged(const std::shared_ptr<scenegraph::Node>& node,
+                     const std::shared_ptr<gltf::Node>& previous) override;
+    void nodeRemoved(const std::shared_ptr<scenegraph::Node>& node) override;
+
+    /// Draws every entry with `program` into the bound framebuffer and viewport: the cut section
+    /// while `cutSectionEnabled` (the caller clears the stencil), the opaque entries, then the
+    /// transparent ones, blended and far to near unless `noBlend`. A shadow pass draws the
+    /// entries whose nodes cast shadows, any other pass the visible ones. Culling and the depth
+    /// test are left on, and blending unless `noBlend`. GL thread, with the scene lock held.
+    void render(const std::shared_ptr<scenegraph::Camera>& camera,
+                const std::shared_ptr<ShaderProgram>& program, bool noBlend, bool shadowPass);
+
+    /// Drops every GL object of the queue; the entries stay and make them again when drawn. GL
+    /// thread, or any thread once the context is gone.
+    void releaseBuffers();
+
+    /// Logs the opaque and transparent lists at debug level.
+    void dump();
+
+    size_t opaqueCount();
+    size_t transparentCount();
+    size_t cutSectionCount();
+
+    /// Whether `render` draws the cut section. Written by the owner on the GL thread.
+    bool cutSectionEnabled = true;
+
+private:
+    void file(const std::shared_ptr<scenegraph::Node>& node);
+    /// Moves the entries of removed and refiled nodes to `removedEntries_`.
+    void takeOutRemoved();
+    void sortTransparent(const util::Mat4& cameraWorld);
+    void drawCutSection(ShaderProgram& program);
+    void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
+
+    std::mutex mutex_;
+    std::vector<Entry> opaqueEntries_;
+    std::vector<Entry> transparentEntries_;
+    std::vector<Entry> cutSectionEntries_;
+    std::vector<Entry> removedEntries_;
+    /// The current filing of every node with entries. Entries of other filings are taken out
+    /// before the lists are read, so that removing or refiling a node costs no search.
+    std::unordered_map<const scenegraph::Node*, uint64_t> filings_;
+    uint64_t lastFiling_ = 0;
+    bool entriesRemoved_ = false;
+    bool opaqueSorted_ = true;
+    bool transparentChanged_ = false;
+    std::optional<util::Mat4> lastCameraWorld_;
+    SharedTextureCache sharedTextureCache_;
+    SharedBufferCache sharedBufferCache_;
+    std::vector<float> cutHeights_;  ///< Kept between frames, so that a frame allocates nothing.
+};
+
+}  // namespace kv::viewer::rendering

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/Vec.h"
+#include "render/programs/PrimitiveBinder.h"
+#include "render/programs/ShaderProgram.h"
+
+namespace kv::viewer::scenegraph {
+class Light;
+}
+
+namespace kv::viewer::rendering {
+
+/// Physically based shading of the glTF metallic-roughness material: base colour, metallic-
+/// roughness and normal textures, one directional light (the first of the list) with its shadow
+/// maps, ambient occlusion and an optional environment map. The GLSL is rebuilt when the shadows,
+/// the environment map or its kind change. A material without a metallic-roughness block is given
+/// one made from its common record, which it keeps. GL thread.
+class MetallicRoughnessShaderProgram : public ShaderProgram {
+public:
+    // Texture units.
+    static constexpr int kBaseColourUnit = 0;
+    static constexpr int kNormalUnit = 1;
+    static constexpr int kMetallicRoughnessUnit = 2;
+    static constexpr int kAmbientUnit = 3;
+    static constexpr int kShadowUnit = 4;
+    static constexpr int kSceneShadowUnit = 5;
+    static constexpr int kEnvironmentUnit = 6;
+
+    MetallicRoughnessShaderProgram();
+
+    void setViewport(int x, int y, int width, int height);
+    /// The ambient colour is not used. `environment` is a GL texture name, 0 for none; an
+    /// equirectangular one is a 2D texture, any other a cube map.
+    void setLights(const std::shared_ptr<scenegraph::Camera>& camera, const util::Vec3& ambient,
+                   const std::vector<std::shared_ptr<scenegraph::Light>>& lights,
+                   const std::shared_ptr<gles20::Texture>& ambientOcclusion, GLuint environment,
+                   bool equirectangular);
+
+    void setCamera(const std::shared_ptr<scenegraph::Camera>& camera) override;
+    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
+                       SharedBufferCache& buffers) override;
+    void end() override { inputs_.disableAll(); }
+
+    bool hasShadowCode() const { return shadows_; }
+    bool hasEnvironmentCode() const { return environment_; }
+
+private:
+    void generateSources();
+
+    bool shadows_ = false;
+    bool shadowsAllowed_ = true;
+    bool environment_ = false;
+    bool equirectangular_ = false;
+    util::Vec4 viewport_;
+    const gltf::Primitive* lastPrimitive_ = nullptr;
+    VertexInputs inputs_;
+
+    GLint modelMatrix_ = -1;
+    GLint cameraMatrix_ = -1;
+    GLint cameraProjection_ = -1;
+    GLint textureMatrix_ = -1;
+    GLint ambientEnabled_ = -1;
+    GLint ambientMap_ = -1;
+    GLint viewportLocation_ = -1;
+    GLint environmentMap_ = -1;
+    GLint lightPosition_ = -1;
+    GLint lightMatrix_ = -1;
+    GLint globalLightMatrix_ = -1;
+    GLint shadowMap_ = -1;
+    GLint globalShadowMap_ = -1;
+    CachedUniform<float> metallicFactor_;
+    CachedUniform<float> roughnessFactor_;
+    CachedUniform<float> transparency_;
+    CachedUniform<float> cutSection_;
+    CachedUniform<util::Vec4> materialColour_;
+    CachedUniform<int> texture_;
+    CachedUniform<int> textureEnabled_;
+    CachedUniform<int> metallicRoughnessTexture_;
+    CachedUniform<int> metallicRoughnessTextureEnabled_;
+    CachedUniform<int> normalTexture_;
+    CachedUniform<int> normalTextureEnabled_;
+};
+
+}  // namespace kv::viewer::rendering

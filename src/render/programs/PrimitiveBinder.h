@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/Mat3.h"
+#include "foundation/Vec.h"
+#include "render/RenderEntry.h"
+#include "render/gl/Program.h"
+
+namespace kv::gltf {
+struct TextureLink;
+}
+
+namespace kv::viewer::rendering {
+
+/// A uniform that remembers the value last sent, so that sending it again costs nothing. Starts at
+/// 0 after `reset`, which the program calls after each link. GL thread, with its program current.
+template <class T>
+class CachedUniform {
+public:
+    void reset(const gles20::Program& program, const char* name);
+    /// Sends `value` unless it equals the last one; a NaN is always sent.
+    void set(const T& value);
+    GLint location() const { return location_; }
+
+private:
+    void send(const T& value) const;
+
+    GLint location_ = -1;
+    T last_{};
+};
+
+/// A vertex attribute array that is switched only when its state changes.
+class VertexAttribute {
+public:
+    /// Takes the location from the linked program and disables the array.
+    void reset(const gles20::Program& program, const char* name);
+    void enable();
+    void disable();
+    GLint location() const { return location_; }
+    bool isEnabled() const { return enabled_; }
+
+private:
+    GLint location_ = -1;
+    bool enabled_ = false;
+};
+
+/// The vertex inputs of a program; a program without one leaves its location at -1.
+struct VertexInputs {
+    VertexAttribute position;
+    VertexAttribute normal;
+    VertexAttribute texCoord;
+
+    void reset(const gles20::Program& program);
+    void disableAll();
+};
+
+/// Turns queue entries into GL state for every program: the GL buffers and textures of a primitive,
+/// found in the entry's own cache, then in the queue's shared one, else made and put in both, and
+/// its vertex attributes.
+class PrimitiveBinder {
+public:
+    /// Binds the accessors "POSITION", "NORMAL" and "TEXCOORD_0" to the inputs that have a
+    /// location; absent accessors leave their arrays disabled. False, with nothing bound, when the
+    /// primitive has no position.
+    static bool bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
+                               SharedBufferCache& shared, VertexInputs& inputs);
+
+    /// The GL buffer of a view, made on first use.
+    static gles20::Buffer& buffer(const std::shared_ptr<gltf::BufferView>& view, RenderEntry& entry,
+                                  SharedBufferCache& shared);
+
+    /// The GL texture of a glTF texture, made on first use, bound on the active unit. When
+    /// `markAlpha` is given and the texture is made here with an alpha channel, it is set.
+    static gles20::Texture& bindTexture(const std::shared_ptr<gltf::Texture>& texture,
+                                        RenderEntry& entry, SharedTextureCache& shared,
+                                        bool* markAlpha = nullptr);
+
+    /// Offset times scale times rotation of the link's texture transform, times `nodeMatrix`.
+    static util::Mat3 textureMatrix(const gltf::TextureLink& link, const util::Mat3& nodeMatrix);
+};
+
+void sendMatrix(GLint location, const util::Mat4& matrix);
+void sendMatrix(GLint location, const util::Mat3& matrix);
+
+}  // namespace kv::viewer::rendering

@@ -1,0 +1,55 @@
+#include "render/programs/ShadowShaderProgram.h"
+
+#include "models/gltf/Material.h"
+#include "render/shaders/Shaders.h"
+#include "scene/Camera.h"
+
+namespace kv::viewer::rendering {
+
+ShadowShaderProgram::ShadowShaderProgram()
+    : ShaderProgram(shaders::kShadowVert, shaders::kShadowFrag) {
+    if (!isLinked()) return;
+    use();
+    modelMatrix_ = uniformLocation("uModelMatrix");
+    cameraMatrix_ = uniformLocation("uCameraMatrix");
+    textureMatrix_ = uniformLocation("uTextureMatrix");
+    materialColour_.reset(*this, "uMaterialColor");
+    textureEnabled_.reset(*this, "uTextureEnabled");
+    texture_.reset(*this, "uTexture");
+    inputs_.reset(*this);
+}
+
+void ShadowShaderProgram::setCamera(const std::shared_ptr<scenegraph::Camera>& camera) {
+    sendMatrix(cameraMatrix_, camera->projection * camera->view);
+    glActiveTexture(GL_TEXTURE0);
+    gles20::Texture::getDefault()->bind();
+    lastPrimitive_ = nullptr;
+}
+
+bool ShadowShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
+                                        SharedBufferCache& buffers) {
+    const scenegraph::Node& node = *entry.node;
+    const gltf::Primitive& primitive = *entry.primitive();
+    sendMatrix(modelMatrix_, node.worldMatrix);
+    if (&primitive == lastPrimitive_) return true;
+    lastPrimitive_ = nullptr;
+    if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return false;
+    lastPrimitive_ = &primitive;
+
+    const gltf::KHRMaterialsCommon& common = *primitive.material->khrMaterialsCommon;
+    if (common.diffuseTexture.texture && common.transparent) {
+        materialColour_.set({1, 1, 1, common.transparency});
+        glActiveTexture(GL_TEXTURE0);
+        PrimitiveBinder::bindTexture(common.diffuseTexture.texture, entry, textures);
+        texture_.set(0);
+        textureEnabled_.set(1);
+        sendMatrix(textureMatrix_,
+                   PrimitiveBinder::textureMatrix(common.diffuseTexture, node.textureMatrix));
+    } else {
+        materialColour_.set({1, 1, 1, common.diffuse.w * common.transparency});
+        textureEnabled_.set(0);
+    }
+    return true;
+}
+
+}  // namespace kv::viewer::rendering

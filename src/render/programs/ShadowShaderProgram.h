@@ -1,0 +1,32 @@
+#pragma once
+
+#include "render/programs/PrimitiveBinder.h"
+#include "render/programs/ShaderProgram.h"
+
+namespace kv::viewer::rendering {
+
+/// Draws the depth of a shadow map. Fragments whose material alpha is below 0.7 are dropped, so
+/// transparent parts cast no shadow; the texture is consulted only for materials flagged
+/// transparent. GL thread.
+class ShadowShaderProgram : public ShaderProgram {
+public:
+    ShadowShaderProgram();
+
+    /// Sends projection times view as one matrix.
+    void setCamera(const std::shared_ptr<scenegraph::Camera>& camera) override;
+    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
+                       SharedBufferCache& buffers) override;
+    void end() override { inputs_.disableAll(); }
+
+private:
+    GLint modelMatrix_ = -1;
+    GLint cameraMatrix_ = -1;
+    GLint textureMatrix_ = -1;
+    CachedUniform<util::Vec4> materialColour_;
+    CachedUniform<int> textureEnabled_;
+    CachedUniform<int> texture_;
+    VertexInputs inputs_;
+    const gltf::Primitive* lastPrimitive_ = nullptr;
+};
+
+}  // namespace kv::viewer::rendering

@@ -1,0 +1,24 @@
+#version 100
+uniform mat4 uCameraProjection;
+uniform mat4 uCameraMatrix;
+uniform mat4 uModelMatrix;
+uniform mat3 uTextureMatrix;
+attribute vec4 aPosition;
+attribute vec3 aNormal;
+attribute vec2 aTexCoord;
+varying vec3 vPosition;
+varying vec3 vGlobalPosition;
+varying vec4 vNormalCamera;
+varying vec2 vTexCoord;
+// @declarations
+
+void main() {
+    vec4 world = uModelMatrix * aPosition;
+    vec4 p = uCameraMatrix * world;
+    vPosition = p.xyz / p.w;
+    vGlobalPosition = world.xyz;
+    vNormalCamera = uCameraMatrix * normalize(uModelMatrix * vec4(aNormal, 0.0));
+    vTexCoord = (uTextureMatrix * vec3(aTexCoord, 1.0)).xy;
+    // @statements
+    gl_Position = uCameraProjection * p;
+}

@@ -1,0 +1,2 @@
+uniform vec3 uLightColor_@;
+uniform vec4 uLightPosition_@;

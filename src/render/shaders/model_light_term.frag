@@ -1,0 +1,1 @@
+    c += lightTerm(uLightPosition_@.xyz, uLightColor_@, n, m.rgb, true);

@@ -1,0 +1,2 @@
+    vShadowPosition_@ = (uLightMatrix_@ * world).xyz;
+    vGlobalShadowPosition_@ = (uGlobalLightMatrix_@ * world).xyz;

@@ -1,0 +1,211 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "geometry/FloorGeometry.h"
+#include "geometry/OpeningVolumes.h"
+#include "support/DesignBuilder.h"
+#include "support/MeshMeasures.h"
+
+namespace kv::engine {
+namespace {
+
+using test::DesignBuilder;
+using test::PlanFrame;
+using util::Vec2;
+using util::Vec3;
+
+constexpr float kThickness = 0.2f;
+constexpr float kHeight = 2.5f;
+
+/// The meshes of wall `number`.
+std::vector<MeshData> partsOf(const std::vector<MeshData>& meshes, int number) {
+    const std::string prefix = "wall_" + std::to_string(number) + "_";
+    std::vector<MeshData> parts;
+    for (const auto& mesh : meshes) {
+        if (mesh.name.rfind(prefix, 0) == 0) parts.push_back(mesh);
+    }
+    return parts;
+}
+
+/// The area of the opening's outline, from its volume.
+double crossSectionOf(const model::Opening& opening) {
+    model::Opening local = opening;
+    local.position = {};
+    local.rotation = {};
+    return test::volumeOf(test::trianglesOf(buildOpeningMesh(local, false))) / opening.size.y;
+}
+
+/// A point of the plan at mesh height `h`.
+Vec3 meshPoint(const Vec2& plan, float h) {
+    return {plan.x, h, plan.y};
+}
+
+struct RowCase {
+    const char* code;
+    int count;
+    float width, height;
+};
+
+const RowCase kRows[] = {
+    {"", 1, 0.9f, 1.2f},     {"", 3, 0.9f, 1.2f},     {"", 12, 0.25f, 1.2f},
+    {"7000", 1, 0.9f, 1.2f}, {"7000", 3, 0.9f, 1.2f}, {"7000", 12, 0.25f, 0.3f},
+    {"7001", 1, 0.9f, 1.2f}, {"7001", 3, 0.9f, 1.2f}, {"7001", 12, 0.25f, 1.2f},
+    {"5178", 1, 0.9f, 1.4f}, {"5178", 3, 0.9f, 1.4f}, {"5178", 12, 0.25f, 1.2f},
+    {"7002", 1, 0.9f, 1.2f}, {"7002", 3, 0.9f, 1.2f}, {"7002", 12, 0.25f, 1.2f},
+};
+const PlanFrame kFrames[] = {{0, {0, 0}}, {37, {100, 0}}, {-120, {-70, 70}}};
+
+class RowOfOpenings : public testing::TestWithParam<std::tuple<RowCase, PlanFrame>> {};
+
+TEST_P(RowOfOpenings, CutsEveryHoleThrough) {
+    const auto& [row, frame] = GetParam();
+    constexpr float kLength = 6;
+    DesignBuilder b(frame);
+    auto& wall = b.wall({0, 0, 0}, {kLength, 0, 0}, kThickness, kHeight);
+    double holes = 0;
+    for (int i = 0; i < row.count; ++i) {
+        const float t = (i + 0.5f) / row.count;
+        auto& o = b.opening(wall, t, row.code, row.width, row.height, 0.8f, "window");
+        holes += crossSectionOf(o) * kThickness;
+    }
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto triangles = test::trianglesOf(partsOf(meshes, 0));
+    const double body = kLength * kThickness * kHeight;
+    EXPECT_NEAR(test::volumeOf(triangles), body - holes, 0.005 * (body - holes));
+    EXPECT_LT(test::openness(triangles), 1e-3);
+    EXPECT_EQ(test::misfacedCount(triangles), 0);
+    const Vec2 across = frame.turn({0, 1});
+    for (const auto& o : wall.openings) {
+        const Vec2 centre = o->position.xy();
+        const float h = o->position.z + row.height * 0.5f;
+        EXPECT_EQ(test::hitsAlong(triangles, meshPoint(centre - across, h),
+                                  meshPoint(centre + across, h)),
+                  0)
+            << "through the hole at t = " << o->t;
+        EXPECT_EQ(test::windingAt(triangles, meshPoint(centre, 0.4f)), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WallOpenings, RowOfOpenings,
+                         testing::Combine(testing::ValuesIn(kRows), testing::ValuesIn(kFrames)));
+
+TEST(WallOpenings, OverlappingOpeningsCutTheirUnion) {
+    DesignBuilder b({25, {100, 40}});
+    auto& wall = b.wall({0, 0, 0}, {6, 0, 0}, kThickness, kHeight);
+    b.opening(wall, 0.4f, "", 1.2f, 1.2f, 0.8f, "window");
+    b.opening(wall, 0.5f, "7000", 1.2f, 1.2f, 0.8f, "window");
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto triangles = test::trianglesOf(partsOf(meshes, 0));
+    EXPECT_LT(test::openness(triangles), 1e-3);
+    EXPECT_EQ(test::misfacedCount(triangles), 0);
+    const double body = 6 * kThickness * kHeight;
+    // The box reaches from x = 1.8 to 3.0, the ellipse from 2.4 to 3.6; their union's area is
+    // the box's plus the half of the ellipse right of x = 3.
+    const double ellipse = crossSectionOf(*wall.openings[1]);
+    const double holes = (1.2 * 1.2 + ellipse / 2) * kThickness;
+    EXPECT_NEAR(test::volumeOf(triangles), body - holes, 0.005 * (body - holes));
+    const Vec2 across = b.frame().turn({0, 1});
+    for (float x : {2.0f, 2.7f, 3.3f}) {
+        const Vec2 p = b.frame()(Vec2(x, 0));
+        EXPECT_EQ(
+            test::hitsAlong(triangles, meshPoint(p - across, 1.4f), meshPoint(p + across, 1.4f)), 0)
+            << x;
+    }
+}
+
+TEST(WallOpenings, AnOpeningNearAJunctionCutsIntoTheNextWall) {
+    DesignBuilder b({-60, {100, 100}});
+    b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
+    auto& second = b.wall({4, 0, 0}, {8, 0, 0}, kThickness, kHeight);
+    b.opening(second, 0.05f, "", 1, 2, 0, "door");  // centred at x = 4.2, from 3.7 to 4.7
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto first = test::trianglesOf(partsOf(meshes, 0));
+    const auto next = test::trianglesOf(partsOf(meshes, 1));
+    const double full = 4 * kThickness * kHeight;
+    // The door stands 0.02 above the floor and 2 m high.
+    EXPECT_NEAR(test::volumeOf(first), full - 0.3 * 2 * kThickness, 1e-3);
+    EXPECT_NEAR(test::volumeOf(next), full - 0.7 * 2 * kThickness, 1e-3);
+    for (const auto* triangles : {&first, &next}) {
+        EXPECT_LT(test::openness(*triangles), 1e-3);
+        EXPECT_EQ(test::misfacedCount(*triangles), 0);
+    }
+    const Vec2 across = b.frame().turn({0, 1});
+    for (float x : {3.8f, 4.5f}) {
+        const Vec2 p = b.frame()(Vec2(x, 0));
+        const auto all = test::trianglesOf(meshes);
+        EXPECT_EQ(test::hitsAlong(all, meshPoint(p - across, 1), meshPoint(p + across, 1)), 0) << x;
+    }
+}
+
+TEST(WallOpenings, ANeighbourOpeningOutOfReachIsNotCollected) {
+    DesignBuilder b;
+    b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
+    auto& second = b.wall({4, 0, 0}, {8, 0, 0}, kThickness, kHeight);
+    b.opening(second, 0.25f, "", 1, 2, 0, "door");
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    EXPECT_NEAR(test::volumeOf(test::trianglesOf(partsOf(meshes, 0))), 4 * kThickness * kHeight,
+                1e-4);
+}
+
+TEST(WallOpenings, ACurvedWallTurnsItsOpeningsAlongTheCurve) {
+    DesignBuilder b({15, {-100, 0}});
+    auto& wall = b.curvedWall({0, 0, 0}, {6, 0, 0}, {3, 3, 0}, kThickness, kHeight);
+    auto& o = b.opening(wall, 0.3f, "7001", 0.8f, 1.4f, 0.8f, "window");
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto triangles = test::trianglesOf(partsOf(meshes, 0));
+    EXPECT_LT(test::openness(triangles), 1e-3);
+    EXPECT_EQ(test::misfacedCount(triangles), 0);
+    const float theta = o.rotation.z * static_cast<float>(util::kPi / 180);
+    const Vec2 across(-std::sin(theta), std::cos(theta));
+    const Vec2 centre = o.position.xy();
+    EXPECT_EQ(test::hitsAlong(triangles, meshPoint(centre - across, 1.5f),
+                              meshPoint(centre + across, 1.5f)),
+              0);
+    // The curve's body: without the hole it would be whole along the same line.
+    EXPECT_EQ(test::windingAt(triangles, meshPoint(centre, 0.4f)), 1);
+}
+
+TEST(WallOpenings, ThresholdsBecomePartsOfTheirOwn) {
+    DesignBuilder b;
+    auto& wall = b.wall({0, 0, 0}, {8, 0, 0}, kThickness, kHeight);
+    b.opening(wall, 0.2f, "", 1, 2).thresholdColor = "#808080";
+    b.opening(wall, 0.5f, "", 1, 2).thresholdAssetId = "stone";
+    auto& window = b.opening(wall, 0.8f, "", 1, 1, 1, "window");
+    window.thresholdColor = "#FF0000";
+    b.opening(wall, 0.65f, "", 0.5f, 2);  // no threshold: its floor stays with "_other"
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    std::vector<std::string> names, materials;
+    for (const auto& mesh : meshes) {
+        names.push_back(mesh.name);
+        materials.push_back(mesh.material);
+    }
+    EXPECT_THAT(names,
+                testing::ElementsAre("wall_0_left", "wall_0_right", "wall_0_other", "wall_0_top",
+                                     "wall_0_threshold_0", "wall_0_threshold_1"));
+    EXPECT_EQ(materials[4], "#808080");
+    EXPECT_EQ(materials[5], "stone");
+    for (size_t i = 4; i < 6; ++i) {
+        // The floor of the door, 1 m by the wall's thickness, facing up into the hole.
+        const auto threshold = test::trianglesOf(meshes[i]);
+        EXPECT_NEAR(test::areaOf(threshold), 1 * kThickness, 1e-4);
+        for (const auto& v : meshes[i].vertices) {
+            EXPECT_GT(v.normal.y, 0.99f);
+            EXPECT_FLOAT_EQ(v.u, v.position.x);
+            EXPECT_FLOAT_EQ(v.v, v.position.z);
+        }
+    }
+}
+
+TEST(WallOpenings, OpeningsAreRaisedToTheirWallsBase) {
+    DesignBuilder b;
+    auto& wall = b.wall({0, 0, 0.5f}, {4, 0, 0.5f}, kThickness, kHeight);
+    auto& o = b.opening(wall, 0.5f, "", 1, 1, 0);
+    buildFloorGeometry(*b.design(), false, 0);
+    EXPECT_FLOAT_EQ(o.position.z, 0.52f);
+    EXPECT_FLOAT_EQ(o.position.x, 2);
+    EXPECT_FLOAT_EQ(o.position.y, 0);
+}
+
+}  // namespace
+}  // namespace kv::engine
