@@ -307,9 +307,9 @@ private:
     // Frame steps.
     void runGlTasks();
     void drawStyle(int x, int y, int width, int height);
-    /// Shows the walls in front of a camera at plan point `camera` and hides those behind it,
+    /// Shows the walls in front of a camera at plan point `eye` and hides those behind it,
     /// with the items mounted on them; true when a visibility changed. Scene lock held.
-    bool updateXRayWalls(const util::Vec2& camera);
+    bool updateXRayWalls(const util::Vec2& eye);
     /// Brings `xRayTable_` up to the current items and wall records. Scene lock held.
     void refreshXRayTable();
     void releaseContextObjects();
