@@ -64,6 +64,7 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
       itemEditHandle(makeItemEditHandle()),
       assetManager(std::make_shared<data::AssetManager>(http)),
       resourceManager(std::make_shared<engine::ResourceManager>(http)),
+      httpClient(std::move(http)),
       scenegraph(std::make_shared<scenegraph::Scenegraph>()),
       camera(std::make_shared<scenegraph::Camera>("camera")),
       wallTopMaterial(std::make_shared<gltf::Material>()),
