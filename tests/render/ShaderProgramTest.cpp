@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "render/ShadowMap.h"
-#include "render/programs/InspectionShaderProgram.h"
+#include "render/programs/DepthShaderProgram.h"
+#include "render/programs/MetallicRoughnessFactorShaderProgram.h"
 #include "render/programs/MetallicRoughnessShaderProgram.h"
 #include "render/programs/ModelShaderProgram.h"
+#include "render/programs/NormalDepthShaderProgram.h"
+#include "render/programs/NormalShaderProgram.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShadowShaderProgram.h"
 #include "scene/Light.h"

@@ -134,7 +134,7 @@ TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
     program->setLights(scene.camera, ambient, {light}, nullptr);
     scene.queue->render(scene.camera, program, false, false);
     const util::Image picture = readPixels();
-    savePicture(picture, std::string(".") + occluder.name);
+    savePicture(picture);
 
     // Camera space: the camera looks straight down, so the floor faces it and the light's
     // direction keeps its height as the camera's z.
