@@ -105,11 +105,11 @@ void requestTexture(const std::shared_ptr<MaterialLoad>& load, FloorplanRenderer
         LogMessage(LogLevel::Error) << "Failed to load material texture: " << url;
         progress->tick();
     };
-    if (!renderer.http) {
+    if (!renderer.httpClient) {
         failed();
         return;
     }
-    renderer.http->get(
+    renderer.httpClient->get(
         url,
         [load, material, texture](const std::vector<unsigned char>& bytes) {
             textureArrived(load, material, texture, bytes);
