@@ -392,18 +392,7 @@ void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
 }
 
 void Item::recordSlots(const std::shared_ptr<gltf::Node>& root) {
-    std::vector<std::shared_ptr<gltf::Mesh>> meshes;
-    collectMeshes(root, meshes);
-    std::map<std::string, std::vector<MaterialSlot>> slots;
-    for (const auto& mesh : meshes) {
-        if (!mesh) continue;
-        for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            const MaterialSlot slot{mesh, static_cast<int>(i)};
-            const auto& material = mesh->primitives[i].material;
-            if (material && material->name != mesh->name) slots[material->name].push_back(slot);
-            slots[mesh->name].push_back(slot);
-        }
-    }
+    MaterialSlots slots = collectMaterialSlots(root);
     const std::lock_guard lock(mutex_);
     materialSlots_ = std::move(slots);
 }
