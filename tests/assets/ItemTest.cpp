@@ -10,8 +10,10 @@
 #include "assets/AsyncDoneHandler.h"
 #include "assets/Endpoints.h"
 #include "assets/MetaProduct.h"
+#include "assets/NodeTreeCopy.h"
 #include "assets/ResourceManager.h"
 #include "assets/UrlRules.h"
+#include "render/RenderQueue.h"
 #include "scene/Scenegraph.h"
 #include "support/GlbBuilder.h"
 #include "support/GltfBuilder.h"
@@ -82,7 +84,7 @@ std::shared_ptr<gltf::GlTF> document(const std::string& version,
 }
 
 /// A GLB 2.0 file of one node "body" whose mesh spans `low` to `high` (y up), with one material
-/// of each name.
+/// of each name (those named "glass..." blended).
 test::Bytes boxGlb(const Vec3& low, const Vec3& high,
                    const std::vector<std::string>& materials = {}) {
     std::vector<uint8_t> body;
@@ -98,8 +100,9 @@ test::Bytes boxGlb(const Vec3& low, const Vec3& high,
     };
     std::string materialJson;
     for (const std::string& name : materials) {
-        materialJson +=
-            (materialJson.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"("})";
+        const bool glass = name.rfind("glass", 0) == 0;
+        materialJson += (materialJson.empty() ? "" : ",") + std::string(R"({"name":")") + name +
+                        (glass ? R"(","alphaMode":"BLEND"})" : R"("})");
     }
     const std::string json =
         R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":96}],)"
@@ -553,6 +556,28 @@ TEST_F(Fixture, SwapsReplaceTheItemsOwnMaterialsAndAreFiledAgain) {
               shownSeat.material);
 }
 
+TEST_F(Fixture, AGlassSwapIsDrawnTransparentWhicheverOrderTheDownloadsComeIn) {
+    rendering::RenderQueue queue;
+    scene.addListener(&queue);
+    Object window = object();
+    window.materials = {{"body", "55"}};
+    const auto asset = glbAsset("w.glb", {0, 0, 0}, {100, 100, 100});
+
+    auto late = place(window, asset);
+    late->loadAsset(assets, resources, nullptr);
+    http->answer(0, ScriptedHttp::Reply::success(boxGlb({0, 0, 0}, {1, 1, 1}, {"Frame"})));
+    EXPECT_EQ(queue.opaqueCount(), 1u) << "drawn before its glass arrives";
+    http->answer(1, ScriptedHttp::Reply::success(boxGlb({0, 0, 0}, {1, 1, 1}, {"glass"})));
+    EXPECT_EQ(queue.opaqueCount(), 0u);
+    EXPECT_EQ(queue.transparentCount(), 1u);
+
+    auto cached = place(window, asset);
+    cached->loadAsset(assets, resources, nullptr);  // model and glass both from the cache
+    EXPECT_EQ(queue.opaqueCount(), 0u);
+    EXPECT_EQ(queue.transparentCount(), 2u);
+    scene.removeListener(&queue);
+}
+
 TEST_F(Fixture, TheLastRequestedSwapWinsWhateverOrderTheDownloadsComeIn) {
     auto root = boxNode("Seat", {0, 0, 0}, {1, 1, 1}, material("Fabric"));
     Object chair = object();
@@ -732,15 +757,30 @@ TEST_F(Fixture, AnswersFromFourThreadsWhileTheSceneUpdatesAndTheCachesClear) {
             }
         });
     }
+    rendering::RenderQueue queue;
+    scene.addListener(&queue);
     for (int round = 0; done.runs < kItems && round < 100000; ++round) {
-        scene.update(round);
-        (void)scene.getBoundingBox();
+        {
+            // What a frame or an export reads, under the scene lock as they hold it.
+            const auto lock = scene.lockScene();
+            scene.update(round);
+            (void)queue.opaqueCount();
+            size_t shown = 0;
+            for (const auto& item : items) {
+                shown += item->node->extras.count("kv_url");
+                std::vector<std::shared_ptr<gltf::Mesh>> meshes;
+                if (const auto& content = item->node->getGltfNode()) collectMeshes(content, meshes);
+                for (const auto& mesh : meshes) shown += mesh->primitives.at(0).material != nullptr;
+            }
+            (void)shown;
+        }
         if (round % 7 == 0) assets->clearAssetCache();
         if (round % 11 == 0) resources->clearCaches();
         if (round == 50) scene.removeNode(items[0]->node);
     }
     stop = true;
     for (std::thread& thread : answerers) thread.join();
+    scene.removeListener(&queue);
     EXPECT_EQ(done.runs, kItems);
 }
 
