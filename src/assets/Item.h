@@ -114,6 +114,8 @@ private:
     std::weak_ptr<engine::ResourceManager> resourceManager_;
     util::BoundingBox bounds_;
     bool isGlb_ = false;
+    /// The attached model had y up and was stood up into the item layers' z-up frame.
+    bool stoodUp_ = false;
     std::map<std::string, std::string> materialSwaps_;
     std::map<std::string, std::vector<MaterialSlot>> materialSlots_;
 };
