@@ -58,7 +58,8 @@ struct Home {
         wall({4, 3}, {4, 6});
         wall({0, 3}, {4, 3}, 0.1f);
         wall({4, 3}, {8, 3}, 0.2f, 3.0f);
-        wall({1, 1}, {2.5f, 2}, 0.15f, 2.2f);
+        wall({1, 1}, {2.5f, 2}, 0.15f, 2.2f)->balance = 0;
+        wall({1, 4}, {2.5f, 5.5f}, 0.3f, 1.2f)->balance = 1;
         b.curvedWall({8, 6, 0}, {10, 8, 0}, {10, 6, 0});
         b.opening(*middle, 0.5f, "", 0.9f, 2.1f, 0, "door");
         b.opening(*b.design()->walls[6], 0.5f, "7001", 1.2f, 1.4f, 0.9f, "window");
@@ -91,9 +92,13 @@ TEST_P(HomeInFrame, EveryWallEnclosesItsVolumeFacingOutward) {
         EXPECT_LT(test::openness(triangles), 1e-3);
         EXPECT_EQ(test::misfacedCount(triangles), 0);
         EXPECT_GT(test::volumeOf(triangles), 0.5 * wall.thickness);
-        const Vec3 inside = wall.curved ? util::quadraticBezier(wall.a, wall.b, wall.c, 0.5f)
+        const Vec3 onLine = wall.curved ? util::quadraticBezier(wall.a, wall.b, wall.c, 0.5f)
                                         : util::lerp(wall.a, wall.b, 0.15f);
-        EXPECT_EQ(test::windingAt(triangles, meshPoint(inside.xy(), 0.3f)), 1);
+        // Half way between the faces, which need not lie on either side of the centre line.
+        const Vec2 d = util::normalize(wall.b.xy() - wall.a.xy());
+        const Vec2 inside =
+            onLine.xy() + Vec2(-d.y, d.x) * ((0.5f - wall.balance) * wall.thickness);
+        EXPECT_EQ(test::windingAt(triangles, meshPoint(inside, 0.3f)), 1);
     }
 }
 
@@ -124,6 +129,30 @@ TEST_P(HomeInFrame, FloorsFaceUpAndCeilingsDownOverTheRooms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FloorGeometry, HomeInFrame, testing::ValuesIn(kFrames));
+
+// Walls drawn along one of their faces (balance 0 or 1) meet others as often as centred ones; the
+// joint moves the corner of the side on the centre line away from the wall's end.
+TEST(FloorGeometry, WallsOfEveryBalanceCloseAtTheirJoints) {
+    for (const PlanFrame& frame : kFrames) {
+        for (float first : {0.0f, 0.2f, 0.5f, 1.0f}) {
+            for (float second : {0.0f, 0.7f, 1.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << first << ", " << second << " at " << frame.degrees);
+                DesignBuilder b(frame);
+                b.wall({0, 0, 0}, {4, 0, 0}).balance = first;
+                b.wall({4, 0, 0}, {4, 3, 0}, 0.3f, 3.0f).balance = second;
+                b.wall({4, 0, 0}, {7, -2, 0}, 0.1f, 2.0f).balance = 1 - first;
+                const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+                for (int n = 0; n < 3; ++n) {
+                    const auto triangles =
+                        test::trianglesOf(partsOf(meshes, "wall_" + std::to_string(n)));
+                    EXPECT_LT(test::openness(triangles), 1e-4) << n;
+                    EXPECT_EQ(test::misfacedCount(triangles), 0) << n;
+                }
+            }
+        }
+    }
+}
 
 TEST(FloorGeometry, BuildingTwiceGivesTheSameMeshes) {
     Home home({12, {30, 40}});
@@ -169,6 +198,57 @@ TEST(FloorGeometry, AFreeWallHasFourPartsAndItsTextureRunsAroundIt) {
     }
     EXPECT_NEAR(leftMost, 4, 1e-5);
     EXPECT_NEAR(rightLeast, 4.2f, 1e-5);
+}
+
+TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
+    DesignBuilder b({-25, {60, 10}});
+    b.room({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    for (int n = 0; n < 4; ++n) {
+        // Side 1 of each wall faces into the room; its faces there run on from the last wall's.
+        const auto parts = partsOf(meshes, "wall_" + std::to_string(n) + "_right");
+        ASSERT_EQ(parts.size(), 1u);
+        const Vec2 d = b.frame().turn(n == 0   ? Vec2(1, 0)
+                                      : n == 1 ? Vec2(0, 1)
+                                      : n == 2 ? Vec2(-1, 0)
+                                               : Vec2(0, -1));
+        float least = INFINITY, most = -INFINITY;
+        for (const auto& v : parts[0].vertices) {
+            if (util::dot(Vec2(v.normal.x, v.normal.z), Vec2(-d.y, d.x)) < 0.999f) continue;
+            least = std::min(least, v.u);
+            most = std::max(most, v.u);
+        }
+        EXPECT_NEAR(least, 3.8f * n, 1e-3) << n;
+        EXPECT_NEAR(most, 3.8f * (n + 1), 1e-3) << n;
+    }
+}
+
+TEST(FloorGeometry, ATextureChainEndsAfterTwoHundredSides) {
+    // A ring of 201 walls: each face of the ring is one chain too long.
+    constexpr int kWalls = 201;
+    DesignBuilder b;
+    std::vector<Vec3> corners;
+    for (int i = 0; i < kWalls; ++i) {
+        const double a = 2 * util::kPi * i / kWalls;
+        corners.push_back(
+            {static_cast<float>(30 * std::cos(a)), static_cast<float>(30 * std::sin(a)), 0});
+    }
+    b.room(corners);
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    int startingAtZero = 0;
+    for (const auto& mesh : meshes) {
+        if (mesh.name.find("_left") == std::string::npos &&
+            mesh.name.find("_right") == std::string::npos) {
+            continue;
+        }
+        float least = INFINITY;
+        for (const auto& v : mesh.vertices) {
+            if (std::abs(v.normal.y) < 1e-3f) least = std::min(least, std::abs(v.u));
+        }
+        if (least < 1e-3f) ++startingAtZero;
+    }
+    // Each face's chain starts at 0, and the one side that each chain did not reach starts anew.
+    EXPECT_EQ(startingAtZero, 4);
 }
 
 TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
