@@ -4,9 +4,10 @@
 
 namespace kv::engine {
 
-// Base URLs of the services that the catalogue comes from: the scheme and host only, without a
-// trailing slash, so that every appended path begins with "/". They are chosen when the library is
-// built (see the KV_*_URL cache variables) and never change while it runs.
+// Base URLs of the services that the catalogue comes from: a scheme and a host (a test server may
+// add a path prefix), without a trailing slash, so that every appended path begins with "/". They
+// are chosen when the library is built (the KV_*_URL cache variables) and never change while it
+// runs.
 
 extern const std::string mediaBaseUrl;            ///< Models, fallback models, swappable materials.
 extern const std::string gltfBaseUrl;             ///< Catalogue GLBs in their size folders.

@@ -1,6 +1,8 @@
 // The body of a wall: the bottom and top of a straight wall, and the whole of a curved one.
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "foundation/Geometry.h"
 #include "geometry/Tessellation.h"

@@ -69,10 +69,11 @@ void BackplateRenderer::initGL() {
     panoramaPosition_ = panoramaProgram_->attributeLocation("aPosition");
     panoramaTexCoord_ = panoramaProgram_->attributeLocation("aTexCoord");
     matrix_ = panoramaProgram_->uniformLocation("uMatrix");
-    quad_ = std::make_unique<FullScreenQuad>();
+    quad_ = std::make_unique<gles20::FullScreenQuad>();
     const std::vector<float> sphere = sphereVertices();
     sphere_ = std::make_unique<gles20::Buffer>(GL_ARRAY_BUFFER, sphere, GL_STATIC_DRAW);
     sphereVertexCount_ = static_cast<int>(sphere.size() / kSphereFloatsPerVertex);
+    generation_ = GlContext::generation();
     // The texture of an earlier context is gone with it.
     texture_.reset();
     const std::lock_guard lock(mutex_);
@@ -135,7 +136,7 @@ const gles20::Texture* BackplateRenderer::texture(BackplateType& type) {
 }
 
 void BackplateRenderer::draw(const std::shared_ptr<scenegraph::Camera>& camera) {
-    if (!flatProgram_ || !GlContext::isCurrent(quad_->generation())) return;
+    if (!GlContext::isCurrent(generation_)) return;
     BackplateType type = BackplateType::Flat;
     const gles20::Texture* picture = texture(type);
     if (!picture) return;

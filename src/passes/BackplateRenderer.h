@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "passes/FullScreenQuad.h"
 #include "render/gl/Buffer.h"
+#include "render/gl/FullScreenQuad.h"
 #include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 
@@ -89,9 +89,10 @@ private:
     bool hasFrame_ = false;
     float frameWidth_ = 0;
     float frameHeight_ = 0;
-    std::unique_ptr<FullScreenQuad> quad_;
+    std::unique_ptr<gles20::FullScreenQuad> quad_;
     std::unique_ptr<gles20::Buffer> sphere_;
     int sphereVertexCount_ = 0;
+    int generation_ = 0;  ///< Of the context of the last `initGL`.
 };
 
 }  // namespace kv::viewer::rendering

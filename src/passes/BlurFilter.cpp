@@ -16,8 +16,8 @@ std::string fragmentSource(bool depthAware) {
 }
 
 std::unique_ptr<gles20::OffscreenTarget> target(int width, int height) {
-    return std::make_unique<gles20::OffscreenTarget>(width, height,
-                                                     std::vector<gles20::TargetFormat>{{}}, false);
+    return std::make_unique<gles20::OffscreenTarget>(
+        width, height, gles20::OffscreenTarget::Format{GL_RGBA, GL_NEAREST, false});
 }
 
 }  // namespace

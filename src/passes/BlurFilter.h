@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "passes/FullScreenQuad.h"
+#include "render/gl/FullScreenQuad.h"
 #include "render/gl/OffscreenTarget.h"
 #include "render/gl/Program.h"
 
@@ -50,7 +50,7 @@ private:
     GLint depthTexture_ = -1;
     GLint position_ = -1;
     GLint texCoord_ = -1;
-    FullScreenQuad quad_;
+    gles20::FullScreenQuad quad_;
 };
 
 }  // namespace kv::viewer::rendering

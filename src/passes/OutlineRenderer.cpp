@@ -13,7 +13,7 @@ namespace {
 using gles20::GlContext;
 
 /// 8-bit RGB: the mask in red, the glow in green.
-const gles20::TargetFormat kMaskFormat{GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+const gles20::OffscreenTarget::Format kMaskFormat{GL_RGB, GL_NEAREST, false};
 constexpr float kMinimumOpacity = 0.5f;
 
 /// Clear parts of an item are not part of its silhouette.
@@ -75,7 +75,8 @@ void OutlineRenderer::initGL() {
     compositeTexCoord_ = compositeProgram_->attributeLocation("aTexCoord");
     compositeTexture_ = compositeProgram_->uniformLocation("uTexture");
     themeColorLocation_ = compositeProgram_->uniformLocation("uThemeColor");
-    quad_ = std::make_unique<FullScreenQuad>();
+    quad_ = std::make_unique<gles20::FullScreenQuad>();
+    generation_ = GlContext::generation();
     // Names of an earlier context are abandoned, never deleted in this one.
     targets_ = {};
     cache_.bufferCache.clear();
@@ -96,7 +97,7 @@ void OutlineRenderer::setTarget(const std::shared_ptr<scenegraph::Node>& node) {
 
 void OutlineRenderer::render(const std::shared_ptr<scenegraph::Camera>& camera, int x, int y,
                              int width, int height) {
-    if (!target_ || !quad_ || !GlContext::isCurrent(quad_->generation())) return;
+    if (!target_ || !GlContext::isCurrent(generation_)) return;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     GLint framebuffer = 0;
@@ -142,11 +143,13 @@ void OutlineRenderer::render(const std::shared_ptr<scenegraph::Camera>& camera, 
 
 void OutlineRenderer::makeTargets(int width, int height) {
     const auto& mask = targets_[0];
-    if (mask && mask->isCurrent() && mask->width() == width && mask->height() == height) return;
+    if (mask && GlContext::isCurrent(mask->framebuffer().generation()) && mask->width() == width &&
+        mask->height() == height) {
+        return;
+    }
     for (auto& target : targets_) {
         target.reset();
-        target = std::make_unique<gles20::OffscreenTarget>(
-            width, height, std::vector<gles20::TargetFormat>{kMaskFormat}, false);
+        target = std::make_unique<gles20::OffscreenTarget>(width, height, kMaskFormat);
     }
 }
 
@@ -184,15 +187,13 @@ void OutlineRenderer::dilate(int width, int height) {
     glUniform1i(dilateTexture_, 0);
     glUniform2f(size_, static_cast<float>(width), static_cast<float>(height));
     glUniform1f(falloffLocation_, 1.0f / std::max(static_cast<float>(falloff_), 1.0f));
-    quad_->bind(dilatePosition_, dilateTexCoord_);
     int source = 0;
     for (int pass = 0; pass < passes_; ++pass) {
         targets_[1 - source]->bind();
         targets_[source]->colour()->bind();
-        FullScreenQuad::drawStrip();
+        quad_->draw(dilatePosition_, dilateTexCoord_);
         source = 1 - source;
     }
-    FullScreenQuad::unbind(dilatePosition_, dilateTexCoord_);
     targets_[source]->colour()->bind();
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "foundation/Vec.h"
-#include "passes/FullScreenQuad.h"
 #include "render/RenderEntry.h"
+#include "render/gl/FullScreenQuad.h"
 #include "render/gl/OffscreenTarget.h"
 #include "render/gl/Program.h"
 #include "render/programs/PrimitiveBinder.h"
@@ -85,7 +85,8 @@ private:
     GLint compositeTexCoord_ = -1;
     GLint compositeTexture_ = -1;
     GLint themeColorLocation_ = -1;
-    std::unique_ptr<FullScreenQuad> quad_;
+    std::unique_ptr<gles20::FullScreenQuad> quad_;
+    int generation_ = 0;  ///< Of the context of the last `initGL`.
 
     /// The mask and its ping-pong partner.
     std::array<std::unique_ptr<gles20::OffscreenTarget>, 2> targets_;

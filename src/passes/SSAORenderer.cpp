@@ -7,12 +7,10 @@
 #include "foundation/LogMessage.h"
 #include "passes/PassState.h"
 #include "render/RenderQueue.h"
-#include "render/programs/InspectionShaderProgram.h"
+#include "render/programs/NormalDepthShaderProgram.h"
 
 namespace kv::viewer::rendering {
 namespace {
-
-using gles20::TargetFormat;
 
 /// Writes the framebuffer's `attachment` as it reads back, bottom row first. A file that cannot be
 /// written is skipped.
@@ -52,16 +50,15 @@ void SSAORenderer::resize(int width, int height) {
     occlusion_.reset();
     if (width_ < 1 || height_ < 1) return;
 
-    normalDepth_ = std::make_unique<gles20::OffscreenTarget>(
-        width_, height_, std::vector<TargetFormat>{{}, {}}, true);
-    occlusion_ = std::make_unique<gles20::OffscreenTarget>(width_, height_,
-                                                           std::vector<TargetFormat>{{}}, false);
+    makeNormalDepthTargets();
+    occlusion_ = std::make_unique<gles20::OffscreenTarget>(
+        width_, height_, gles20::OffscreenTarget::Format{GL_RGBA, GL_NEAREST, false});
     occlusion_->bind();
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     restoreClearColor();
     util::LogMessage(util::LogLevel::Debug) << "SSAO Buffer complete: " << occlusion_->isComplete();
-    pass_->setInputs(normalDepth_->colour(0), normalDepth_->colour(1));
+    pass_->setInputs(normal_, depth_);
     if (blur_) blur_->resize(width_, height_);
 }
 
@@ -70,6 +67,7 @@ void SSAORenderer::render(const std::shared_ptr<scenegraph::Camera>& camera,
     if (!active_ || !normalDepth_) return;
 
     normalDepth_->bind();
+    glViewport(0, 0, width_, height_);
     glClearColor(0, 0, 0, 0);
     glClearStencil(0);
     glStencilMask(0xFF);
@@ -88,7 +86,7 @@ void SSAORenderer::render(const std::shared_ptr<scenegraph::Camera>& camera,
     pass_->draw(camera, static_cast<float>(width_), static_cast<float>(height_));
 
     applyBlurMode();
-    if (blur_) blur_->draw(camera, occlusion_->colour(), normalDepth_->colour(1));
+    if (blur_) blur_->draw(camera, occlusion_->colour(), depth_);
     if (dumpRequested_) dump(GL_COLOR_ATTACHMENT0, "");
     dumpRequested_ = false;
 }
@@ -121,11 +119,28 @@ std::shared_ptr<gles20::Texture> SSAORenderer::getTexture() const {
 }
 
 std::shared_ptr<gles20::Texture> SSAORenderer::normalTexture() const {
-    return normalDepth_ ? normalDepth_->colour(0) : nullptr;
+    return normal_;
 }
 
 std::shared_ptr<gles20::Texture> SSAORenderer::depthTexture() const {
-    return normalDepth_ ? normalDepth_->colour(1) : nullptr;
+    return depth_;
+}
+
+void SSAORenderer::makeNormalDepthTargets() {
+    normal_ = std::make_shared<gles20::Texture>(width_, height_, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                GL_NEAREST);
+    depth_ = std::make_shared<gles20::Texture>(width_, height_, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                               GL_NEAREST);
+    auto depthStencil = std::make_shared<gles20::Texture>(
+        width_, height_, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    normalDepth_ = std::make_unique<gles20::Framebuffer>();
+    normalDepth_->bind();
+    normalDepth_->attachColorTexture(normal_, 0);
+    normalDepth_->attachColorTexture(depth_, 1);
+    normalDepth_->attachDepthStencilTexture(depthStencil);
+    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    gles20::glDrawBuffers(2, buffers);
 }
 
 void SSAORenderer::dump(GLenum attachment, const std::string& suffix) const {

@@ -5,6 +5,7 @@
 
 #include "passes/BlurFilter.h"
 #include "passes/SSAOPass.h"
+#include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
 
 namespace kv::viewer::rendering {
@@ -56,6 +57,7 @@ public:
     std::shared_ptr<gles20::Texture> depthTexture() const;
 
 private:
+    void makeNormalDepthTargets();
     void applyBlurMode();
     void dump(GLenum attachment, const std::string& suffix) const;
 
@@ -63,7 +65,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     int maxTextureSize_ = 0;
-    std::unique_ptr<gles20::OffscreenTarget> normalDepth_;
+    std::shared_ptr<gles20::Texture> normal_;
+    std::shared_ptr<gles20::Texture> depth_;
+    /// Draws the normals and the packed depth at once, with depth and stencil for the queue.
+    std::unique_ptr<gles20::Framebuffer> normalDepth_;
     std::unique_ptr<gles20::OffscreenTarget> occlusion_;
     std::unique_ptr<SSAOPass> pass_;
     std::shared_ptr<NormalDepthShaderProgram> normalDepthProgram_;

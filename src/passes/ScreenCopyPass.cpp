@@ -19,22 +19,21 @@ void ScreenCopyPass::build() {
     textureLocation_ = program_->uniformLocation("uTexture");
     position_ = program_->attributeLocation("aPosition");
     texCoord_ = program_->attributeLocation("aTexCoord");
-    quad_ = std::make_unique<FullScreenQuad>();
+    quad_ = std::make_unique<gles20::FullScreenQuad>();
+    generation_ = GlContext::generation();
 }
 
 void ScreenCopyPass::draw() {
-    if (!GlContext::isCurrent(quad_->generation())) build();
+    if (!GlContext::isCurrent(generation_)) build();
     if (!texture_ || !GlContext::isCurrent(texture_->generation())) return;
     program_->use();
     glUniformMatrix4fv(correctionLocation_, 1, GL_FALSE, correction_.data());
-    quad_->bind(position_, texCoord_);
     glActiveTexture(GL_TEXTURE0);
     texture_->bind();
     glUniform1i(textureLocation_, 0);
     glDepthMask(GL_FALSE);
-    FullScreenQuad::drawStrip();
+    quad_->draw(position_, texCoord_);
     glDepthMask(GL_TRUE);
-    FullScreenQuad::unbind(position_, texCoord_);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

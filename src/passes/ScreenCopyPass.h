@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/Mat4.h"
-#include "passes/FullScreenQuad.h"
+#include "render/gl/FullScreenQuad.h"
 #include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 
@@ -36,8 +36,9 @@ private:
     GLint textureLocation_ = -1;
     GLint position_ = -1;
     GLint texCoord_ = -1;
-    std::unique_ptr<FullScreenQuad> quad_;
+    std::unique_ptr<gles20::FullScreenQuad> quad_;
     util::Mat4 correction_;
+    int generation_ = 0;  ///< Of the context that the program and the quad belong to.
 };
 
 }  // namespace kv::viewer::rendering

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,8 @@ struct RenderEntry {
     int primitiveIndex = 0;
     TextureCache textureCache;
     BufferCache bufferCache;
+    /// Which filing of its node made the entry; the queue drops entries of an earlier one.
+    uint64_t filing = 0;
 
     /// The primitive, or null when the mesh no longer has it.
     const gltf::Primitive* primitive() const {

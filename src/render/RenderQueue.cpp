@@ -61,8 +61,6 @@ RenderQueue::~RenderQueue() = default;
 
 void RenderQueue::nodeAdded(const std::shared_ptr<scenegraph::Node>& node) {
     const std::lock_guard lock(mutex_);
-    // A node that comes back before its old entries were taken out must not lose its new ones.
-    if (removedNodes_.count(node.get())) takeOutRemoved();
     file(node);
 }
 
@@ -72,10 +70,14 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
     const std::shared_ptr<gltf::Node>& content = node->getGltfNode();
     if (!content) return;
     const bool cutSection = isCutSection(*node);
+    // A node filed again leaves its earlier entries to be taken out.
+    const uint64_t filing = ++lastFiling_;
+    if (filings_.count(node.get())) entriesRemoved_ = true;
+    filings_[node.get()] = filing;
     for (const std::shared_ptr<gltf::Mesh>& mesh : content->meshes) {
         if (!mesh) continue;
         for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            Entry entry{node, mesh, static_cast<int>(i), {}, {}};
+            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing};
             if (cutSection) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
@@ -101,14 +103,15 @@ void RenderQueue::nodeChanged(const std::shared_ptr<scenegraph::Node>& node,
 
 void RenderQueue::nodeRemoved(const std::shared_ptr<scenegraph::Node>& node) {
     const std::lock_guard lock(mutex_);
-    removedNodes_.insert(node.get());
+    if (filings_.erase(node.get())) entriesRemoved_ = true;
 }
 
 void RenderQueue::takeOutRemoved() {
-    if (removedNodes_.empty()) return;
+    if (!entriesRemoved_) return;
     const auto takeOut = [this](std::vector<Entry>& entries) {
         const auto removed = [this](const Entry& entry) {
-            return removedNodes_.count(entry.node.get()) != 0;
+            const auto found = filings_.find(entry.node.get());
+            return found == filings_.end() || found->second != entry.filing;
         };
         auto kept = entries.begin();
         bool changed = false;
@@ -127,7 +130,7 @@ void RenderQueue::takeOutRemoved() {
     takeOut(opaqueEntries_);
     if (takeOut(transparentEntries_)) transparentChanged_ = true;
     takeOut(cutSectionEntries_);
-    removedNodes_.clear();
+    entriesRemoved_ = false;
 }
 
 void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
@@ -139,11 +142,10 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     glLineWidth(2.0f);
     program->use();
     program->setCamera(camera);
+    gles20::GlName::deleteOrphans();
 
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
-    removedEntries_.clear();
-    gles20::GlName::deleteOrphans();
     if (!opaqueSorted_) {
         std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
         opaqueSorted_ = true;
@@ -164,6 +166,9 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     }
     for (Entry& entry : transparentEntries_) drawEntry(entry, *program, shadowPass);
     program->end();
+    // Only now, so that a node removed and added again has found its GL objects in the shared
+    // caches.
+    removedEntries_.clear();
 }
 
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Mat4.h"
@@ -65,7 +65,7 @@ public:
 
 private:
     void file(const std::shared_ptr<scenegraph::Node>& node);
-    /// Moves the entries of removed nodes to `removedEntries_`.
+    /// Moves the entries of removed and refiled nodes to `removedEntries_`.
     void takeOutRemoved();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
@@ -76,8 +76,11 @@ private:
     std::vector<Entry> transparentEntries_;
     std::vector<Entry> cutSectionEntries_;
     std::vector<Entry> removedEntries_;
-    /// Removed nodes whose entries are still in the lists; taken out before they are read.
-    std::unordered_set<const scenegraph::Node*> removedNodes_;
+    /// The current filing of every node with entries. Entries of other filings are taken out
+    /// before the lists are read, so that removing or refiling a node costs no search.
+    std::unordered_map<const scenegraph::Node*, uint64_t> filings_;
+    uint64_t lastFiling_ = 0;
+    bool entriesRemoved_ = false;
     bool opaqueSorted_ = true;
     bool transparentChanged_ = false;
     std::optional<util::Mat4> lastCameraWorld_;

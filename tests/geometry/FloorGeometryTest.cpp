@@ -58,7 +58,8 @@ struct Home {
         wall({4, 3}, {4, 6});
         wall({0, 3}, {4, 3}, 0.1f);
         wall({4, 3}, {8, 3}, 0.2f, 3.0f);
-        wall({1, 1}, {2.5f, 2}, 0.15f, 2.2f);
+        wall({1, 1}, {2.5f, 2}, 0.15f, 2.2f)->balance = 0;
+        wall({1, 4}, {2.5f, 5.5f}, 0.3f, 1.2f)->balance = 1;
         b.curvedWall({8, 6, 0}, {10, 8, 0}, {10, 6, 0});
         b.opening(*middle, 0.5f, "", 0.9f, 2.1f, 0, "door");
         b.opening(*b.design()->walls[6], 0.5f, "7001", 1.2f, 1.4f, 0.9f, "window");
@@ -91,9 +92,13 @@ TEST_P(HomeInFrame, EveryWallEnclosesItsVolumeFacingOutward) {
         EXPECT_LT(test::openness(triangles), 1e-3);
         EXPECT_EQ(test::misfacedCount(triangles), 0);
         EXPECT_GT(test::volumeOf(triangles), 0.5 * wall.thickness);
-        const Vec3 inside = wall.curved ? util::quadraticBezier(wall.a, wall.b, wall.c, 0.5f)
+        const Vec3 onLine = wall.curved ? util::quadraticBezier(wall.a, wall.b, wall.c, 0.5f)
                                         : util::lerp(wall.a, wall.b, 0.15f);
-        EXPECT_EQ(test::windingAt(triangles, meshPoint(inside.xy(), 0.3f)), 1);
+        // Half way between the faces, which need not lie on either side of the centre line.
+        const Vec2 d = util::normalize(wall.b.xy() - wall.a.xy());
+        const Vec2 inside =
+            onLine.xy() + Vec2(-d.y, d.x) * ((0.5f - wall.balance) * wall.thickness);
+        EXPECT_EQ(test::windingAt(triangles, meshPoint(inside, 0.3f)), 1);
     }
 }
 
@@ -169,6 +174,29 @@ TEST(FloorGeometry, AFreeWallHasFourPartsAndItsTextureRunsAroundIt) {
     }
     EXPECT_NEAR(leftMost, 4, 1e-5);
     EXPECT_NEAR(rightLeast, 4.2f, 1e-5);
+}
+
+TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
+    DesignBuilder b({-25, {60, 10}});
+    b.room({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    for (int n = 0; n < 4; ++n) {
+        // Side 1 of each wall faces into the room; its faces there run on from the last wall's.
+        const auto parts = partsOf(meshes, "wall_" + std::to_string(n) + "_right");
+        ASSERT_EQ(parts.size(), 1u);
+        const Vec2 d = b.frame().turn(n == 0   ? Vec2(1, 0)
+                                      : n == 1 ? Vec2(0, 1)
+                                      : n == 2 ? Vec2(-1, 0)
+                                               : Vec2(0, -1));
+        float least = INFINITY, most = -INFINITY;
+        for (const auto& v : parts[0].vertices) {
+            if (util::dot(Vec2(v.normal.x, v.normal.z), Vec2(-d.y, d.x)) < 0.999f) continue;
+            least = std::min(least, v.u);
+            most = std::max(most, v.u);
+        }
+        EXPECT_NEAR(least, 3.8f * n, 1e-3) << n;
+        EXPECT_NEAR(most, 3.8f * (n + 1), 1e-3) << n;
+    }
 }
 
 TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {

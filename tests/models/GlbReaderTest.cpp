@@ -149,6 +149,17 @@ TEST(GlbReader, BodyEndsAtTheTotalLengthAndSkipsAByteOrderMark) {
     EXPECT_TRUE(empty->buffers.at("0")->data.empty());
 }
 
+TEST(GlbReader, RefusesJsonThatWouldTakeTooMuchMemory) {
+    // Three bytes of JSON become a material of more than a kilobyte.
+    std::string materials;
+    for (int i = 0; i < 100'000; ++i) materials += i ? ",{}" : "{}";
+    LogCapture log;
+    EXPECT_FALSE(
+        GlTFParser().parseBinary(makeGlb(R"({"materials": [)" + materials + "]}", {}), nullptr));
+    EXPECT_THAT(errorsOf(log), ::testing::ElementsAre(HasSubstr("glTF model refused")));
+    EXPECT_TRUE(GlTFParser().parseBinary(makeGlb(R"({"materials": [{}, {}]})", {}), nullptr));
+}
+
 TEST(GlbReader, DeeplyNestedJsonFitsASmallStack) {
     test::runOnSmallStack([] {
         const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');

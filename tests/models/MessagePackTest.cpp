@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 
 #include "support/LogCapture.h"
 #include "support/SmallStack.h"
@@ -47,6 +48,18 @@ TEST(MessagePack, ParsesElementsAndAnswersLookUps) {
     const MessagePackDocument repeated(bytesOf({0x82, 0xa1, 'k', 0x01, 0xa1, 'k', 0x02}));
     EXPECT_EQ(repeated.root.find("k").getInt(), 1);
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(MessagePack, PrintsATreeForDebugging) {
+    // {"k": [1.5, bin(2), nil, true]}
+    const MessagePackDocument document(bytesOf(
+        {0x81, 0xa1, 'k', 0x94, 0xcb, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0, 0xd8, 0, 2, 7, 7, 0xc0, 0xc3}));
+    EXPECT_EQ(document.root.print("", ""),
+              "{\n    k = [\n        1.5 (double)\n        [data length: 2]\n        null\n"
+              "        1 (bool)\n    ]\n}");
+    std::ostringstream out;
+    out << document;
+    EXPECT_EQ(out.str(), document.root.print("", ""));
 }
 
 TEST(MessagePack, AnUnknownLeadByteTakesTheRestWithOneLine) {

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, OutlineBand,
                                            BandCase{7, 5, GL_SRC_ALPHA}));
 
 TEST_F(OutlineTest, GivesBackTheCallersFramebufferAndViewport) {
-    gles20::OffscreenTarget caller(kSize, kSize, {{}}, true);
+    gles20::OffscreenTarget caller(kSize, kSize);
     glViewport(4, 8, 40, 48);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

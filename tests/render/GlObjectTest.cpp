@@ -8,7 +8,9 @@
 #include "models/gltf/GlTF.h"
 #include "render/gl/Buffer.h"
 #include "render/gl/Framebuffer.h"
+#include "render/gl/FullScreenQuad.h"
 #include "render/gl/GlContext.h"
+#include "render/gl/OffscreenTarget.h"
 #include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 #include "support/GlTest.h"
@@ -235,22 +237,14 @@ TEST_F(GlObject, FramebufferSlotsAndStatus) {
 
 // OpenGL ES 2.0 has no depth-stencil attachment point: the texture goes on as depth and stencil,
 // and the stencil must then work.
-TEST_F(GlObject, DepthStencilTexturesWorkOnEveryVersion) {
-    const GLenum internal = isEs3() ? GL_DEPTH24_STENCIL8 : GL_DEPTH_STENCIL_OES;
-    auto depthStencil = std::make_shared<Texture>(8, 8, internal, GL_DEPTH_STENCIL_OES,
-                                                  GL_UNSIGNED_INT_24_8_OES, GL_NEAREST);
-    auto colour = std::make_shared<Texture>(8, 8, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-    Framebuffer framebuffer;
-    framebuffer.bind();
-    framebuffer.attachColorTexture(colour);
-    framebuffer.attachDepthStencilTexture(depthStencil);
-    ASSERT_TRUE(Framebuffer::checkStatus());
+TEST_F(GlObject, OffscreenTargetsHaveAWorkingStencilOnEveryVersion) {
+    const OffscreenTarget target(8, 8);
+    ASSERT_TRUE(target.isComplete());
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_EQ(stencilBits, 8);
 
-    // Mark the left half in the stencil, then clear red only where it is marked.
-    glViewport(0, 0, 8, 8);
+    // Mark the left half in the stencil, then draw the quad only where it is marked.
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -259,22 +253,45 @@ TEST_F(GlObject, DepthStencilTexturesWorkOnEveryVersion) {
     glClearStencil(1);
     glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    glClearStencil(0);
     const Program program(kVertex, kFragment);
     program.use();
-    const Buffer quad(GL_ARRAY_BUFFER, std::vector<float>{-1, -1, 1, -1, -1, 1, 1, 1},
-                      GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    const FullScreenQuad quad;
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 1, 0xFF);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    quad.draw(program.attributeLocation("aPosition"), -1);
     glDisable(GL_STENCIL_TEST);
-    glDisableVertexAttribArray(0);
     const util::Image picture = host::HeadlessGl::readPixels(0, 0, 8, 8);
     EXPECT_TRUE(test::pixelNear(pixel(picture, 1, 4), {255, 255, 255, 255}, 0));
     EXPECT_TRUE(test::pixelNear(pixel(picture, 6, 4), {0, 0, 0, 255}, 0));
     Framebuffer::getDefault()->bind();
     glViewport(0, 0, kSize, kSize);
+}
+
+TEST_F(GlObject, TheFullScreenQuadCoversTheViewportWithItsTextureCoordinates) {
+    const Program program(R"(#version 100
+attribute vec4 aPosition;
+attribute vec2 aTexCoord;
+varying vec2 vTexCoord;
+void main() { vTexCoord = aTexCoord; gl_Position = aPosition; })",
+                          R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+void main() { gl_FragColor = vec4(vTexCoord, 0.0, 1.0); })");
+    program.use();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    FullScreenQuad().draw(program.attributeLocation("aPosition"),
+                          program.attributeLocation("aTexCoord"));
+    const util::Image picture = readPixels();
+    // Rows come from the top: the first row has v near 1.
+    const auto uv = [](int x, int y) {
+        return test::toBytes((x + 0.5f) / kSize, 1 - (y + 0.5f) / kSize, 0);
+    };
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{kSize - 1, kSize - 1}, std::pair{40, 9}}) {
+        EXPECT_TRUE(test::pixelNear(pixel(picture, x, y), uv(x, y), 1)) << x << ", " << y;
+    }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "render/gl/Framebuffer.h"
-#include "render/programs/InspectionShaderProgram.h"
+#include "render/programs/DepthShaderProgram.h"
+#include "render/programs/MetallicRoughnessFactorShaderProgram.h"
 #include "render/programs/MetallicRoughnessShaderProgram.h"
 #include "render/programs/ModelShaderProgram.h"
+#include "render/programs/NormalDepthShaderProgram.h"
+#include "render/programs/NormalShaderProgram.h"
 #include "scene/Light.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"

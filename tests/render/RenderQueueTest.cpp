@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <thread>
 
 #include "render/programs/ModelShaderProgram.h"
 #include "scene/Light.h"
@@ -71,11 +75,15 @@ protected:
         program->setLights(scene.camera, {1, 1, 1}, {}, nullptr);
     }
 
-    util::Image draw(const std::string& name = "") {
+    void frame() {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         scene.update();
         scene.queue->render(scene.camera, program, false, false);
+    }
+
+    util::Image draw(const std::string& name = "") {
+        frame();
         util::Image picture = readPixels();
         savePicture(picture, name);
         return picture;
@@ -199,6 +207,72 @@ TEST_F(RenderQueueDrawing, ACutSolidIsCapped) {
     scene.queue->cutSectionEnabled = false;
     const util::Image open = draw(".open");
     EXPECT_TRUE(test::pixelNear(pixel(open, kCentre, kCentre), ambientColour(floorColour), 2));
+}
+
+/// The names of the live GL buffers, found by probing the low names.
+std::set<GLuint> liveBuffers() {
+    std::set<GLuint> names;
+    for (GLuint name = 1; name < 256; ++name) {
+        if (glIsBuffer(name)) names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(RenderQueueDrawing, ReleasesTheObjectsOfRemovedNodesAtTheNextDraw) {
+    const std::set<GLuint> before = liveBuffers();
+    auto node = scene.add({facingSquare({1, 1, 1, 1})});
+    draw();
+    const std::set<GLuint> drawn = liveBuffers();
+    EXPECT_EQ(drawn.size(), before.size() + 4);  // one for each view: three attributes, indices
+
+    scene.graph.removeNode(node);
+    EXPECT_EQ(scene.queue->opaqueCount(), 0u);
+    EXPECT_EQ(liveBuffers(), drawn);
+    draw();
+    EXPECT_EQ(liveBuffers(), before);
+
+    // Back before the next draw, it finds its old buffers again.
+    scene.graph.addNode(node);
+    draw();
+    const std::set<GLuint> again = liveBuffers();
+    scene.graph.removeNode(node);
+    scene.graph.addNode(node);
+    draw();
+    EXPECT_EQ(liveBuffers(), again);
+}
+
+// Downloads attach and drop models under the scene lock while the GL thread draws under it.
+TEST_F(RenderQueueDrawing, TakesNodesFromAnotherThreadBetweenFrames) {
+    auto layer = std::make_shared<Node>("furniture");
+    scene.graph.addNode(layer);
+    const auto model = test::meshNode({facingSquare({1, 0, 0, 1})});
+    std::atomic<bool> done{false};
+    std::thread downloads([&] {
+        std::vector<std::shared_ptr<Node>> items;
+        for (int i = 0; i < 200; ++i) {
+            auto item = std::make_shared<Node>("item");
+            scene.graph.addNode(item, layer);
+            const auto lock = item->lockScene();
+            item->setGltfNode(model);
+            items.push_back(item);
+            if (i % 3 == 0) scene.graph.removeNode(items[items.size() / 2]);
+        }
+        done = true;
+    });
+    int frames = 0;
+    while (!done || frames < 5) {
+        {
+            const auto lock = scene.graph.lockScene();
+            frame();
+            ++frames;
+        }
+        // The time between frames, in which the downloads get the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    downloads.join();
+    const util::Image picture = draw();
+    EXPECT_EQ(scene.queue->opaqueCount(), 200u - 67u);
+    EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), ambientColour({1, 0, 0, 1}), 2));
 }
 
 TEST_F(RenderQueueDrawing, ANewContextGivesTheSamePicture) {

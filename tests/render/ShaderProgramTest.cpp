@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "render/ShadowMap.h"
-#include "render/programs/InspectionShaderProgram.h"
+#include "render/programs/DepthShaderProgram.h"
+#include "render/programs/MetallicRoughnessFactorShaderProgram.h"
 #include "render/programs/MetallicRoughnessShaderProgram.h"
 #include "render/programs/ModelShaderProgram.h"
+#include "render/programs/NormalDepthShaderProgram.h"
+#include "render/programs/NormalShaderProgram.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShadowShaderProgram.h"
 #include "scene/Light.h"
@@ -104,6 +107,18 @@ TEST_F(ShaderPrograms, ModelProgramRebuildsOnlyWhenTheLightSetChanges) {
     model.setLights(scene.camera, {}, {a, off, withShadow}, nullptr);
     EXPECT_NE(model.name(), first);
     EXPECT_THAT(model.fragmentSource(), HasSubstr("uShadowMap_1"));
+
+    // Two units for each shadowing light, from unit 2 on.
+    model.setLights(scene.camera, {}, {withShadow, shadowLight()}, nullptr);
+    const auto unit = [&model](const char* sampler) {
+        GLint value = -1;
+        glGetUniformiv(model.name(), model.uniformLocation(sampler), &value);
+        return value;
+    };
+    EXPECT_EQ(unit("uShadowMap_0"), 2);
+    EXPECT_EQ(unit("uGlobalShadowMap_0"), 3);
+    EXPECT_EQ(unit("uShadowMap_1"), 4);
+    EXPECT_EQ(unit("uGlobalShadowMap_1"), 5);
 }
 
 TEST(TextureMatrix, AppliesTheNodesMatrixThenRotationScaleAndOffset) {

@@ -92,15 +92,30 @@ TEST_F(ShadowMaps, NeverDrawTheCutSection) {
     gles20::Framebuffer::getDefault()->bind();
 }
 
+struct Occluder {
+    const char* name;
+    bool textured;     ///< with a texture whose alpha is 0.5
+    bool transparent;  ///< the material's flag
+    bool castsShadow;
+};
+
+class ShadowCasting : public ShadowMaps, public ::testing::WithParamInterface<Occluder> {};
+
 // A box above a floor, lit at a slant: the floor beside the box, away from the light, is in its
-// shadow; the floor on the other side is lit.
-TEST_F(ShadowMaps, AShadowFallsWhereItShould) {
+// shadow, unless the box is glass; the floor on the other side is lit.
+TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
+    const Occluder& occluder = GetParam();
+    auto boxMaterial = test::commonMaterial({1, 1, 1, 1});
+    boxMaterial->khrMaterialsCommon->transparent = occluder.transparent;
+    if (occluder.textured) {
+        boxMaterial->khrMaterialsCommon->diffuseTexture.texture =
+            test::pictureTexture(test::pngFile(2, 2, {1, 1, 1, 0.5f}));
+    }
     scene.look({0, 4, 0}, {0, 0, 0});
     const Vec4 floorColour(0.5f, 0.5f, 1, 1);
     scene.add(
         {test::meshOf({test::floorSquare(-3, -3, 3, 3, 0, test::commonMaterial(floorColour))})});
-    scene.add({test::boxMesh({-0.5f, 0.8f, -0.5f}, {0.5f, 1.2f, 0.5f},
-                             test::commonMaterial({1, 1, 1, 1}))});
+    scene.add({test::boxMesh({-0.5f, 0.8f, -0.5f}, {0.5f, 1.2f, 0.5f}, boxMaterial)});
     const Vec3 towardsLight = util::normalize(Vec3(5, 10, 0));
     const auto light = addLight({towardsLight, 0});
     light->viewShadowMap = std::make_shared<ShadowMap>(light, 512, 512);
@@ -134,9 +149,17 @@ TEST_F(ShadowMaps, AShadowFallsWhereItShould) {
         const float halfWidth = 4 * std::tan(static_cast<float>(util::kPi / 6));
         return static_cast<int>((x / halfWidth + 1) / 2 * kSize);
     };
-    EXPECT_TRUE(test::pixelNear(pixel(picture, column(-0.8f), kSize / 2), shade(lambda * 0.5f), 2));
+    EXPECT_TRUE(test::pixelNear(pixel(picture, column(-0.8f), kSize / 2),
+                                shade(occluder.castsShadow ? lambda * 0.5f : lambda), 2));
     EXPECT_TRUE(test::pixelNear(pixel(picture, column(1.2f), kSize / 2), shade(lambda), 2));
 }
+
+// The shadow program reads the texture only of materials flagged transparent.
+INSTANTIATE_TEST_SUITE_P(Materials, ShadowCasting,
+                         ::testing::Values(Occluder{"Opaque", false, false, true},
+                                           Occluder{"Glass", true, true, false},
+                                           Occluder{"TexturedUnflagged", true, false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace kv::viewer::rendering

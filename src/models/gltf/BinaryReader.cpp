@@ -103,6 +103,7 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
         error() << "glb contains invalid json data";
         return nullptr;
     }
+    if (!sizeFits(root)) return nullptr;
     document = std::make_shared<GlTF>();
     if (container->version == kBinaryGlTF1) {
         // The body buffer of binary glTF 1.0 exists without being declared; a declaration replaces
@@ -164,6 +165,14 @@ void GlTFParser::accumulateBounds(const std::shared_ptr<Node>& node, util::Bound
         }
     }
     for (const auto& child : node->children) accumulateBounds(child, bounds, world);
+}
+
+bool GlTFParser::sizeFits(const util::JsonValue& root) {
+    const int64_t bytes = estimatedDocumentBytes(root);
+    if (bytes <= kMaxDocumentBytes) return true;
+    error() << "glTF model refused: its objects would take " << (bytes >> 20) << " MB, more than "
+            << (kMaxDocumentBytes >> 20) << " MB";
+    return false;
 }
 
 bool GlTFParser::hierarchyFits() const {

@@ -172,7 +172,66 @@ private:
     std::unordered_map<const Node*, Measure> measured_;
 };
 
+/// Elements of an array, or members of an object, under `name`.
+int64_t countOf(const util::JsonValue& parent, const char* name) {
+    const util::JsonValue* value = util::findMember(parent, name);
+    if (!value) return 0;
+    if (value->IsArray()) return value->Size();
+    if (value->IsObject()) return value->MemberCount();
+    return 0;
+}
+
+/// Calls `visit` with every element of an array, or every member value of an object.
+template <class Visit>
+void forEachIn(const util::JsonValue& parent, const char* name, Visit visit) {
+    const util::JsonValue* value = util::findMember(parent, name);
+    if (!value) return;
+    if (value->IsArray()) {
+        for (const auto& element : value->GetArray()) visit(element);
+    } else if (value->IsObject()) {
+        for (const auto& member : value->GetObject()) visit(member.value);
+    }
+}
+
+/// What a shared object costs beside itself: its control block and its entry in an id map.
+constexpr int64_t kObjectOverhead = 96;
+constexpr int64_t kReferenceBytes = 16;
+
+template <class T>
+constexpr int64_t costOf() {
+    return static_cast<int64_t>(sizeof(T)) + kObjectOverhead;
+}
+
 }  // namespace
+
+int64_t estimatedDocumentBytes(const util::JsonValue& root) {
+    int64_t bytes =
+        countOf(root, "buffers") * costOf<Buffer>() +
+        countOf(root, "bufferViews") * costOf<BufferView>() +
+        countOf(root, "accessors") * costOf<Accessor>() +
+        countOf(root, "images") * costOf<Image>() + countOf(root, "samplers") * costOf<Sampler>() +
+        countOf(root, "textures") * costOf<Texture>() +
+        countOf(root, "materials") * costOf<Material>() + countOf(root, "meshes") * costOf<Mesh>() +
+        countOf(root, "nodes") * costOf<Node>() + countOf(root, "scenes") * costOf<Scene>();
+    forEachIn(root, "meshes", [&](const util::JsonValue& mesh) {
+        forEachIn(mesh, "primitives", [&](const util::JsonValue& primitive) {
+            bytes += static_cast<int64_t>(sizeof(Primitive)) +
+                     countOf(primitive, "attributes") * kObjectOverhead;
+        });
+    });
+    forEachIn(root, "nodes", [&](const util::JsonValue& node) {
+        bytes += (countOf(node, "children") + countOf(node, "meshes")) * kReferenceBytes;
+    });
+    forEachIn(root, "scenes", [&](const util::JsonValue& scene) {
+        bytes += countOf(scene, "nodes") * kReferenceBytes;
+    });
+    if (const util::JsonValue* extensions = util::findObject(root, "extensions")) {
+        if (const util::JsonValue* lights = util::findObject(*extensions, "KHR_lights_punctual")) {
+            bytes += countOf(*lights, "lights") * costOf<KHRLightPunctual>();
+        }
+    }
+    return bytes;
+}
 
 CheckReport checkAgainstBytes(GlTF& document) {
     return Checker(document).run(document);

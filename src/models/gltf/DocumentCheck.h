@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "foundation/Json.h"
 #include "models/gltf/GlTF.h"
 
 namespace kv::gltf {
@@ -35,5 +37,10 @@ CheckReport checkAgainstBytes(GlTF& document);
 /// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children
 /// counted each time that they appear, hold at most `maxNodes` nodes. Fills `why` if not.
 bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why);
+
+/// About how many bytes the objects that a glTF JSON text describes will take once read (buffer
+/// data aside). An empty JSON object can become a kilobyte of material: a hostile text of a few
+/// megabytes must not take the memory of the phone.
+int64_t estimatedDocumentBytes(const util::JsonValue& root);
 
 }  // namespace kv::gltf

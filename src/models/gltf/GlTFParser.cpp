@@ -45,8 +45,12 @@ void readAsset(const JsonValue& root, GlTF& document) {
 }  // namespace
 
 std::shared_ptr<GlTF> GlTFParser::parse(const std::string& json) {
-    document = std::make_shared<GlTF>();
     const util::JsonDocument root = util::parseJson(json);
+    if (!sizeFits(root)) {
+        document.reset();
+        return nullptr;
+    }
+    document = std::make_shared<GlTF>();
     readDocument(root);
     if (!hierarchyFits()) document.reset();
     return document;

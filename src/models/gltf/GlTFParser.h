@@ -29,6 +29,9 @@ public:
     static constexpr int kMaxNodeDepth = 256;
     /// The node trees of a scene may hold at most this many nodes with shared children repeated.
     static constexpr int64_t kMaxExpandedNodes = 100'000;
+    /// The objects of a document, buffer data aside, may take about this much memory. Real
+    /// furniture takes well under a megabyte.
+    static constexpr int64_t kMaxDocumentBytes = int64_t{64} << 20;
 
     /// The document being filled, or the last one read; empty after a failure.
     std::shared_ptr<GlTF> document;
@@ -41,7 +44,7 @@ public:
     std::shared_ptr<GlTF> parseBinary(const std::vector<uint8_t>& bytes, util::BoundingBox* bounds);
 
     /// Reads JSON text without a body. Text that is not JSON gives a document with nothing in it.
-    /// Empty when the node hierarchy is too deep or too large.
+    /// Empty when the node hierarchy is too deep or too large, or the objects too many.
     std::shared_ptr<GlTF> parse(const std::string& json);
 
     /// Extends `bounds` by the meshes of `node` and its descendants, under `parent`.
@@ -88,6 +91,7 @@ private:
     void readNodes(const util::JsonValue& nodes);
     void readScenes(const util::JsonValue& root);
     /// Each logs why not.
+    static bool sizeFits(const util::JsonValue& root);
     bool hierarchyFits() const;
     bool bytesFit();
     void accumulateSceneBounds(util::BoundingBox& bounds);

@@ -1,49 +1,45 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "render/gl/Framebuffer.h"
 #include "render/gl/Texture.h"
 
 namespace kv::viewer::rendering::gles20 {
 
-/// The format of one colour texture of an offscreen target.
-struct TargetFormat {
-    GLenum internalFormat = GL_RGBA;
-    GLenum format = GL_RGBA;
-    GLenum type = GL_UNSIGNED_BYTE;
-};
-
-/// A framebuffer that draws into textures of its own, all of one size: one or more colour textures
-/// and, when asked, a packed depth-stencil texture. Made and used on the GL thread; it may die on
-/// any thread (`GlName`). Its GL names belong to the context it was made in: `isCurrent` says
-/// whether that context is still the one in use.
+/// A framebuffer of its own size with one colour texture and, unless asked otherwise, a
+/// depth-stencil texture: what offscreen pictures, masks and their ping-pong partners draw into.
+/// The depth-stencil texture is a 3.0 format on OpenGL ES 3.0 and the packed OES format before.
+/// GL thread.
 class OffscreenTarget {
 public:
-    /// Makes the textures and the framebuffer and leaves the framebuffer bound. With more than one
-    /// colour texture (OpenGL ES 3.0) every one of them is selected for drawing. Its completeness
-    /// is checked once, here; an incomplete one is logged.
-    OffscreenTarget(int width, int height, const std::vector<TargetFormat>& colours,
-                    bool depthStencil, GLenum filter = GL_NEAREST);
+    struct Format {
+        GLenum colour = GL_RGBA;  ///< GL_RGB or GL_RGBA, 8 bits a channel.
+        GLenum filter = GL_NEAREST;
+        bool depthStencil = true;
+    };
+
+    /// Leaves the target bound; `isComplete` says whether the device can draw into it.
+    OffscreenTarget(int width, int height, const Format& format);
+    OffscreenTarget(int width, int height) : OffscreenTarget(width, height, Format()) {}
 
     /// Binds the framebuffer and sets the viewport to the whole target.
     void bind() const;
+    bool isComplete() const { return complete_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
-    /// The colour texture at `index`.
-    const std::shared_ptr<Texture>& colour(size_t index = 0) const {
-        return framebuffer_.colorTextures()[index];
-    }
+    const std::shared_ptr<Texture>& colour() const { return colour_; }
+    /// Empty without depth and stencil.
+    const std::shared_ptr<Texture>& depthStencil() const { return depthStencil_; }
     Framebuffer& framebuffer() { return framebuffer_; }
-    bool isComplete() const { return complete_; }
-    bool isCurrent() const { return GlContext::isCurrent(framebuffer_.generation()); }
 
 private:
-    Framebuffer framebuffer_;
     int width_;
     int height_;
+    Framebuffer framebuffer_;
+    std::shared_ptr<Texture> colour_;
+    std::shared_ptr<Texture> depthStencil_;
     bool complete_ = false;
 };
 

@@ -46,49 +46,4 @@ private:
     CachedUniform<int> texture_;
 };
 
-/// Roughness in green and metallic in blue (render style 2).
-class MetallicRoughnessFactorShaderProgram : public InspectionShaderProgram {
-public:
-    MetallicRoughnessFactorShaderProgram();
-    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
-                       SharedBufferCache& buffers) override;
-
-private:
-    CachedUniform<float> metallicFactor_;
-    CachedUniform<float> roughnessFactor_;
-    CachedUniform<int> mapEnabled_;
-    CachedUniform<int> map_;
-};
-
-/// Camera-space normals as colours, optionally with normal maps (render styles 4 and 5).
-class NormalShaderProgram : public InspectionShaderProgram {
-public:
-    explicit NormalShaderProgram(bool useNormalMap);
-    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
-                       SharedBufferCache& buffers) override;
-    bool usesNormalMap() const { return useNormalMap_; }
-
-private:
-    bool useNormalMap_;
-    CachedUniform<int> normalTextureEnabled_;
-    CachedUniform<int> normalTexture_;
-};
-
-/// Normals into colour target 0 and packed 1 - depth into target 1, for the ambient-occlusion
-/// pass. GLSL ES 3.00: made only on OpenGL ES 3.0 contexts.
-class NormalDepthShaderProgram : public InspectionShaderProgram {
-public:
-    NormalDepthShaderProgram();
-    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
-                       SharedBufferCache& buffers) override;
-};
-
-/// Packed depth into one colour target.
-class DepthShaderProgram : public InspectionShaderProgram {
-public:
-    DepthShaderProgram();
-    bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
-                       SharedBufferCache& buffers) override;
-};
-
 }  // namespace kv::viewer::rendering

@@ -5,7 +5,6 @@
 
 #include "models/gltf/Material.h"
 #include "render/ShadowMap.h"
-#include "render/programs/ModelShaderProgram.h"
 #include "render/programs/ShaderText.h"
 #include "render/shaders/Shaders.h"
 #include "scene/Camera.h"

@@ -12,16 +12,6 @@
 
 namespace kv::viewer::rendering {
 
-float cutValue(const scenegraph::Node& node) {
-    return node.cutSectionRole == scenegraph::CutSectionRole::Cap ? scenegraph::kNoCut
-                                                                  : node.cutHeight;
-}
-
-util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera) {
-    const util::Mat4 bias({0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 1});
-    return bias * lightCamera.projection * lightCamera.view;
-}
-
 ModelShaderProgram::ModelShaderProgram() {
     generateSources();
 }

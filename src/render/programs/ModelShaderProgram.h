@@ -80,10 +80,4 @@ private:
     CachedUniform<int> texture_;
 };
 
-/// The cut height that a program compares world heights with: none for a cap.
-float cutValue(const scenegraph::Node& node);
-
-/// B x P x V of a light camera: maps the world into the shadow map's 0..1 cube.
-util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera);
-
 }  // namespace kv::viewer::rendering

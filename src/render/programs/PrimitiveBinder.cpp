@@ -4,6 +4,7 @@
 
 #include "foundation/Mat4.h"
 #include "models/gltf/Material.h"
+#include "scene/Camera.h"
 
 namespace kv::viewer::rendering {
 namespace {
@@ -156,6 +157,16 @@ util::Mat3 PrimitiveBinder::textureMatrix(const gltf::TextureLink& link,
     const util::Mat3 scale({link.scale.x, 0, 0}, {0, link.scale.y, 0}, {0, 0, 1});
     const util::Mat3 rotation({c, -s, 0}, {s, c, 0}, {0, 0, 1});
     return offset * scale * rotation * nodeMatrix;
+}
+
+float cutValue(const scenegraph::Node& node) {
+    return node.cutSectionRole == scenegraph::CutSectionRole::Cap ? scenegraph::kNoCut
+                                                                  : node.cutHeight;
+}
+
+util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera) {
+    const util::Mat4 bias({0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 1});
+    return bias * lightCamera.projection * lightCamera.view;
 }
 
 void sendMatrix(GLint location, const util::Mat4& matrix) {

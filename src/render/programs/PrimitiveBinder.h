@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/Mat3.h"
+#include "foundation/Mat4.h"
 #include "foundation/Vec.h"
 #include "render/RenderEntry.h"
 #include "render/gl/Program.h"
@@ -10,6 +11,10 @@
 namespace kv::gltf {
 struct TextureLink;
 }
+namespace kv::viewer::scenegraph {
+class Camera;
+class Node;
+}  // namespace kv::viewer::scenegraph
 
 namespace kv::viewer::rendering {
 
@@ -79,6 +84,12 @@ public:
     /// Offset times scale times rotation of the link's texture transform, times `nodeMatrix`.
     static util::Mat3 textureMatrix(const gltf::TextureLink& link, const util::Mat3& nodeMatrix);
 };
+
+/// The cut height that a program compares world heights with: none for a cap.
+float cutValue(const scenegraph::Node& node);
+
+/// B x P x V of a light camera: maps the world into the shadow map's 0..1 cube.
+util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera);
 
 void sendMatrix(GLint location, const util::Mat4& matrix);
 void sendMatrix(GLint location, const util::Mat3& matrix);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "assets/DownloadTable.h"
+#include "foundation/BoundingBox.h"
+#include "foundation/Http.h"
+#include "foundation/Image.h"
+#include "models/gltf/GlTF.h"
+
+namespace kv::viewer::data {
+
+/// Downloads and decodes models and pictures, once per URL: requests for a URL that is on its way
+/// wait for that one download, and all of them receive the same shared result.
+///
+/// Made with make_shared; a download in flight holds the manager. Any thread. Bytes are decoded on
+/// the thread that delivered them, with no lock held, and callbacks run with no lock of the manager
+/// held: at once inside the call for a kept result, otherwise on the delivering thread. A failed or
+/// empty result is an empty pointer (and an empty box), and is kept like any other.
+class AssetManager : public std::enable_shared_from_this<AssetManager> {
+public:
+    using ModelCallback =
+        std::function<void(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox&)>;
+    using ImageCallback = std::function<void(const std::shared_ptr<util::Image>& image)>;
+
+    explicit AssetManager(std::shared_ptr<util::Http> client);
+
+    /// A URL ending in ".glb" is read as a binary glTF container, any other as a MessagePack
+    /// model. With `cache` the result is kept until `clear` or `clearAssetCache`.
+    void loadAsset(const std::string& url, const ModelCallback& onLoaded, bool cache);
+    /// Pictures are always kept.
+    void loadTexture(const std::string& url, const ImageCallback& onLoaded);
+
+    /// Forgets every kept result and drops the callbacks that wait, without calling them.
+    void clear();
+    /// Forgets every kept result; waiting callbacks still get theirs.
+    void clearAssetCache();
+
+private:
+    struct LoadedModel {
+        std::shared_ptr<gltf::GlTF> model;
+        util::BoundingBox bounds;
+    };
+
+    void modelArrived(const std::string& url, const std::vector<unsigned char>& bytes);
+    void imageArrived(const std::string& url, const std::vector<unsigned char>& bytes);
+    void assetLoaded(const std::string& url, const LoadedModel& loaded);
+    void textureLoaded(const std::string& url, const std::shared_ptr<util::Image>& image);
+
+    std::shared_ptr<util::Http> client_;
+    DownloadTable<LoadedModel> models_;
+    DownloadTable<std::shared_ptr<util::Image>> images_;
+};
+
+}  // namespace kv::viewer::data

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/BoundingBox.h"
+#include "models/gltf/GlTF.h"
+
+namespace kv::viewer::data {
+
+/// The copy of each source material, by the source's address.
+using MaterialCopies = std::map<const gltf::Material*, std::shared_ptr<gltf::Material>>;
+
+/// Copies a node tree with its meshes and materials for one holder that is going to change them,
+/// so that the source (a model shared through the asset manager's cache) stays as it is. The copy
+/// shares buffers, accessors, images, textures and lights with the source; primitives that shared a
+/// material share its copy.
+///
+/// Fills `nodesByName` with the copied nodes that hold meshes, and `boundsByName` with the box of
+/// each name's meshes and those of its descendants, in mesh coordinates (no node matrix applied).
+/// `box` is extended by the whole tree's box in the same way.
+std::shared_ptr<gltf::Node> copyNodeTree(
+    const std::shared_ptr<gltf::Node>& source,
+    std::map<std::string, std::shared_ptr<gltf::Node>>& nodesByName,
+    std::map<std::string, util::BoundingBox>& boundsByName, MaterialCopies& materialCopies,
+    util::BoundingBox& box);
+
+/// Appends the meshes of `node` and then, depth first, those of its descendants.
+void collectMeshes(const std::shared_ptr<gltf::Node>& node,
+                   std::vector<std::shared_ptr<gltf::Mesh>>& meshes);
+
+}  // namespace kv::viewer::data

@@ -1,0 +1,193 @@
+#include "viewer/MeshBatch.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "models/gltf/GlTF.h"
+#include "scene/Node.h"
+
+namespace kv::viewer {
+
+using engine::MeshData;
+using engine::MeshVertex;
+
+namespace {
+
+constexpr int kBatchStride = static_cast<int>(kBatchVertexFloats * sizeof(float));
+constexpr int kPositionOffset = 0;
+constexpr int kTexCoordOffset = 3 * sizeof(float);
+constexpr int kNormalOffset = 5 * sizeof(float);
+
+/// Clipping interpolates normals, which shortens them; a normal without a direction stays as it is.
+util::Vec3 unitNormal(const util::Vec3& n) {
+    const float length = util::length(n);
+    if (!(length > 0) || !std::isfinite(length)) return n;
+    return n / length;
+}
+
+void packVertex(const MeshVertex& v, std::vector<float>& out) {
+    const util::Vec3 n = unitNormal(v.normal);
+    const float packed[kBatchVertexFloats] = {-v.position.x, v.position.y, -v.position.z, v.u,
+                                              v.v,           -n.x,         n.y,           -n.z};
+    out.insert(out.end(), packed, packed + kBatchVertexFloats);
+}
+
+template <class T>
+std::shared_ptr<gltf::BufferView> makeView(const std::vector<T>& values, int target) {
+    auto buffer = std::make_shared<gltf::Buffer>();
+    buffer->data.resize(values.size() * sizeof(T));
+    if (!values.empty()) std::memcpy(buffer->data.data(), values.data(), buffer->data.size());
+    buffer->byteLength = static_cast<int>(buffer->data.size());
+    auto view = std::make_shared<gltf::BufferView>();
+    view->buffer = buffer;
+    view->byteLength = buffer->byteLength;
+    view->target = target;
+    return view;
+}
+
+std::shared_ptr<gltf::Accessor> makeAccessor(const std::shared_ptr<gltf::BufferView>& view,
+                                             int offset, int stride, int componentType, int count,
+                                             gltf::AccessorType type) {
+    auto accessor = std::make_shared<gltf::Accessor>();
+    accessor->bufferView = view;
+    accessor->byteOffset = offset;
+    accessor->byteStride = stride;
+    accessor->componentType = componentType;
+    accessor->count = count;
+    accessor->type = type;
+    return accessor;
+}
+
+/// Pieces of a part that is too large for one batch: its faces in order, each piece with the
+/// vertices its faces use, renumbered.
+std::vector<MeshData> splitLargePart(const MeshData& part) {
+    std::vector<MeshData> pieces;
+    std::vector<int32_t> local(part.vertices.size(), -1);
+    std::vector<size_t> touched;
+    auto startPiece = [&] {
+        for (size_t index : touched) local[index] = -1;
+        touched.clear();
+        pieces.emplace_back();
+        pieces.back().name = part.name;
+        pieces.back().material = part.material;
+    };
+    startPiece();
+    for (const std::vector<int32_t>& face : part.faces) {
+        if (face.size() < 3) continue;
+        size_t added = 0;
+        for (int i = 0; i < 3; ++i) added += local[face[i]] < 0 ? 1 : 0;
+        if (pieces.back().vertices.size() + added > kMaxBatchVertices) startPiece();
+        MeshData& piece = pieces.back();
+        int32_t corners[3];
+        for (int i = 0; i < 3; ++i) {
+            int32_t& slot = local[face[i]];
+            if (slot < 0) {
+                slot = static_cast<int32_t>(piece.vertices.size());
+                piece.vertices.push_back(part.vertices[face[i]]);
+                touched.push_back(static_cast<size_t>(face[i]));
+            }
+            corners[i] = slot;
+        }
+        piece.addTriangle(corners[0], corners[1], corners[2]);
+    }
+    return pieces;
+}
+
+}  // namespace
+
+bool mergeMeshParts(MeshBatch& batch, const MeshData& part, util::BoundingBox& box) {
+    const size_t n = batch.vertexCount();
+    if (n + part.vertices.size() > kMaxBatchVertices) return false;
+    batch.vertices.reserve(batch.vertices.size() + part.vertices.size() * kBatchVertexFloats);
+    for (const MeshVertex& v : part.vertices) {
+        packVertex(v, batch.vertices);
+        box.extend(v.position);
+    }
+    batch.indices.reserve(batch.indices.size() + part.faces.size() * 3);
+    for (const std::vector<int32_t>& face : part.faces) {
+        if (face.size() < 3) continue;
+        for (int i = 0; i < 3; ++i) batch.indices.push_back(static_cast<uint16_t>(n + face[i]));
+    }
+    return true;
+}
+
+void addToBatches(std::vector<MeshBatch>& batches, const MeshData& part, util::BoundingBox& box) {
+    if (part.vertices.size() > kMaxBatchVertices) {
+        for (const MeshData& piece : splitLargePart(part)) addToBatches(batches, piece, box);
+        return;
+    }
+    if (!batches.empty() && mergeMeshParts(batches.back(), part, box)) return;
+    batches.emplace_back();
+    mergeMeshParts(batches.back(), part, box);
+}
+
+void buildGltfPrimitive(const MeshBatch& batch, gltf::Primitive& primitive,
+                        std::shared_ptr<gltf::Material> material) {
+    const auto vertexCount = static_cast<int>(batch.vertexCount());
+    const auto vertexView = makeView(batch.vertices, gltf::kArrayBuffer);
+    const auto position = makeAccessor(vertexView, kPositionOffset, kBatchStride, gltf::kFloat,
+                                       vertexCount, gltf::AccessorType::VEC3);
+    const auto normal = makeAccessor(vertexView, kNormalOffset, kBatchStride, gltf::kFloat,
+                                     vertexCount, gltf::AccessorType::VEC3);
+    const auto texCoord = makeAccessor(vertexView, kTexCoordOffset, kBatchStride, gltf::kFloat,
+                                       vertexCount, gltf::AccessorType::VEC2);
+    const auto indexView = makeView(batch.indices, gltf::kElementArrayBuffer);
+    const auto indices =
+        makeAccessor(indexView, 0, 0, gltf::kUnsignedShort, static_cast<int>(batch.indices.size()),
+                     gltf::AccessorType::SCALAR);
+    primitive.material = std::move(material);
+    primitive.attributes["POSITION"] = position;
+    primitive.attributes["NORMAL"] = normal;
+    primitive.attributes["TEXCOORD_0"] = texCoord;
+    primitive.indices = indices;
+    primitive.mode = gltf::kTriangles;
+}
+
+std::shared_ptr<gltf::Mesh> makeGltfMesh(const std::vector<MeshBatch>& batches,
+                                         const std::shared_ptr<gltf::Material>& material) {
+    auto mesh = std::make_shared<gltf::Mesh>();
+    for (const MeshBatch& batch : batches) {
+        if (batch.indices.empty()) continue;  // draws nothing
+        mesh->primitives.emplace_back();
+        buildGltfPrimitive(batch, mesh->primitives.back(), material);
+    }
+    return mesh;
+}
+
+std::shared_ptr<gltf::Material> makePendingMaterial(const std::string& name) {
+    auto material = std::make_shared<gltf::Material>();
+    material->name = name;
+    gltf::KHRMaterialsCommon& common = material->khrMaterialsCommon.emplace();
+    common.ambient = {1, 1, 1, 1};
+    common.diffuse = {0, 0, 0, 0};
+    return material;
+}
+
+std::shared_ptr<gltf::Material> makeWhiteMaterial(const std::string& name) {
+    auto material = std::make_shared<gltf::Material>();
+    material->name = name;
+    gltf::KHRMaterialsCommon& common = material->khrMaterialsCommon.emplace();
+    common.ambient = {1, 1, 1, 1};
+    common.diffuse = {1, 1, 1, 1};
+    return material;
+}
+
+std::shared_ptr<scenegraph::Node> makeGeometryNode(const MeshData& part, util::BoundingBox& box,
+                                                   std::vector<std::string>& materialIds,
+                                                   MaterialMap& materials) {
+    auto node = std::make_shared<scenegraph::Node>(part.name);
+    std::shared_ptr<gltf::Material>& material = materials[part.material];
+    if (!material) {
+        material = makePendingMaterial(part.material);
+        materialIds.push_back(part.material);
+    }
+    std::vector<MeshBatch> batches;
+    addToBatches(batches, part, box);
+    auto content = std::make_shared<gltf::Node>();
+    content->meshes.push_back(makeGltfMesh(batches, material));
+    node->setGltfNode(content);
+    return node;
+}
+
+}  // namespace kv::viewer
