@@ -353,6 +353,7 @@ void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
     {
         const std::lock_guard lock(mutex_);
         if (isOpening || bounds_.empty) bounds_ = box;
+        stoodUp_ = !isOpening && isGlb_ && model->version.compare(0, 2, "1.") != 0;
     }
     updateTransformLocked();
 
@@ -377,9 +378,11 @@ void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
             setDiffuse(materialsByName, "KV_DOOR", workingColour(*doorColor));
         }
     } else {
-        const bool glb = isGlb();
-        root =
-            glb && model->version.compare(0, 2, "1.") != 0 ? standUp(scene) : scene.nodes.front();
+        const bool stoodUp = [this] {
+            const std::lock_guard lock(mutex_);
+            return stoodUp_;
+        }();
+        root = stoodUp ? standUp(scene) : scene.nodes.front();
         const bool swaps = !materialSwaps().empty();
         const bool lamps = !model->lights.empty() && light;
         if (swaps || lamps) {
@@ -392,18 +395,7 @@ void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
 }
 
 void Item::recordSlots(const std::shared_ptr<gltf::Node>& root) {
-    std::vector<std::shared_ptr<gltf::Mesh>> meshes;
-    collectMeshes(root, meshes);
-    std::map<std::string, std::vector<MaterialSlot>> slots;
-    for (const auto& mesh : meshes) {
-        if (!mesh) continue;
-        for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            const MaterialSlot slot{mesh, static_cast<int>(i)};
-            const auto& material = mesh->primitives[i].material;
-            if (material && material->name != mesh->name) slots[material->name].push_back(slot);
-            slots[mesh->name].push_back(slot);
-        }
-    }
+    MaterialSlots slots = collectMaterialSlots(root);
     const std::lock_guard lock(mutex_);
     materialSlots_ = std::move(slots);
 }
@@ -416,6 +408,10 @@ void Item::updateTransform() {
 void Item::updateTransformLocked() {
     const util::BoundingBox box = bounds();
     const bool glb = isGlb();
+    const bool stoodUp = [this] {
+        const std::lock_guard lock(mutex_);
+        return stoodUp_;
+    }();
     const Vec3 t = Vec3(-position.x, position.y, position.z) / 100;
     const Mat4 placed = translation(t) * turn(180 - rotation.z, kZAxis);
     const bool mirrorX = mirror[0] != 0;
@@ -433,23 +429,28 @@ void Item::updateTransformLocked() {
         node->dirty = true;
     } else if (glb) {
         const Vec3 e = (box.max - box.min) * 100;
+        // A y-up model of these levels that was already stood up (its catalogue box too) is
+        // placed by the same rule in the z-up frame; turning it up again would lay it on its back.
+        const bool yUp = hasYUp(level) && !stoodUp;
+        const bool standing = hasYUp(level) && stoodUp;
         Vec3 k;
         Vec3 offset;
-        if (hasYUp(level)) {
+        if (yUp) {
             k = {fit(size.x, e.x), fit(size.z, e.y), fit(size.y, e.z)};
             offset = {-c.x, -box.min.y, -c.z};
             if (mirrorY) k.z = -k.z;
         } else {
             k = {fit(size.x, e.x), fit(size.y, e.y), fit(size.z, e.z)};
-            offset = {-c.x, -c.y, 0};
+            offset = {-c.x, -c.y, standing ? -box.min.z : 0};
             if (mirrorY) k.y = -k.y;
         }
         if (mirrorX) k.x = -k.x;
         const float h = (level == -2 ? -size.z : size.z) / 200;
         const Mat4 tilted = placed * translation({0, 0, h}) * turn(rotation.y, kYAxis) *
                             turn(rotation.x, kXAxis) * translation({0, 0, -h});
-        node->localMatrix =
-            (hasYUp(level) ? tilted * upright : tilted) * Mat4::scaling(k) * translation(offset);
+        // Rz(180) is the upright turn's Ry(180) seen in the z-up frame.
+        const Mat4 turned = yUp ? tilted * upright : standing ? tilted * turn(180, kZAxis) : tilted;
+        node->localMatrix = turned * Mat4::scaling(k) * translation(offset);
         node->ownMirrored = mirrorX != mirrorY;
         node->dirty = true;
     } else {

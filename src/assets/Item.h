@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/Asset.h"
+#include "assets/NodeTreeCopy.h"
 #include "documents/Design.h"
 #include "foundation/BoundingBox.h"
 #include "foundation/Color.h"
@@ -39,10 +40,7 @@ class AssetManager;
 class Item : public std::enable_shared_from_this<Item> {
 public:
     /// One primitive of one mesh of the item's own copy of its model.
-    struct MaterialSlot {
-        std::shared_ptr<gltf::Mesh> mesh;
-        int primitiveIndex = 0;
-    };
+    using MaterialSlot = data::MaterialSlot;
 
     /// Takes the model URLs from the asset's configurable product, else from its record, and tags
     /// the node with what the viewer and the export need to know. Downloads nothing.
@@ -116,6 +114,8 @@ private:
     std::weak_ptr<engine::ResourceManager> resourceManager_;
     util::BoundingBox bounds_;
     bool isGlb_ = false;
+    /// The attached model had y up and was stood up into the item layers' z-up frame.
+    bool stoodUp_ = false;
     std::map<std::string, std::string> materialSwaps_;
     std::map<std::string, std::vector<MaterialSlot>> materialSlots_;
 };

@@ -55,4 +55,20 @@ void collectMeshes(const std::shared_ptr<gltf::Node>& node,
     }
 }
 
+MaterialSlots collectMaterialSlots(const std::shared_ptr<gltf::Node>& root) {
+    std::vector<std::shared_ptr<gltf::Mesh>> meshes;
+    collectMeshes(root, meshes);
+    MaterialSlots slots;
+    for (const auto& mesh : meshes) {
+        if (!mesh) continue;
+        for (size_t i = 0; i < mesh->primitives.size(); ++i) {
+            const MaterialSlot slot{mesh, static_cast<int>(i)};
+            const auto& material = mesh->primitives[i].material;
+            if (material && material->name != mesh->name) slots[material->name].push_back(slot);
+            slots[mesh->name].push_back(slot);
+        }
+    }
+    return slots;
+}
+
 }  // namespace kv::viewer::data

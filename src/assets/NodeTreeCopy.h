@@ -31,4 +31,16 @@ std::shared_ptr<gltf::Node> copyNodeTree(
 void collectMeshes(const std::shared_ptr<gltf::Node>& node,
                    std::vector<std::shared_ptr<gltf::Mesh>>& meshes);
 
+/// One primitive of one mesh of a copied tree, where a material swap puts its material.
+struct MaterialSlot {
+    std::shared_ptr<gltf::Mesh> mesh;
+    int primitiveIndex = 0;
+};
+/// Slots by the name that a swap gives: each primitive under its mesh's name and, when that
+/// differs, under its material's name.
+using MaterialSlots = std::map<std::string, std::vector<MaterialSlot>>;
+
+/// The slots of every primitive of `root`'s tree, in the order of `collectMeshes`.
+MaterialSlots collectMaterialSlots(const std::shared_ptr<gltf::Node>& root);
+
 }  // namespace kv::viewer::data

@@ -305,9 +305,10 @@ void readObjectXml(const XMLElement& element, model::Object& object, const Asset
     object.size = readNumberListXml(&element, "size", {});
     object.rotation = readNumberListXml(&element, "rotation", {});
     object.mirror = readNumberListXml(&element, "mirrored", {});
-    readAttribute(child(&element, "asset"), "refid", object.assetId);
-    if (auto found = assets.find(object.assetId); found != assets.end()) {
-        object.assetId = found->second;
+    const XMLElement* asset = child(&element, "asset");
+    if (const char* reference = asset ? asset->Attribute("refid") : nullptr) {
+        const auto found = assets.find(std::string_view(reference));
+        object.assetId = found != assets.end() ? found->second : reference;
     }
     if (const XMLElement* light = child(&element, "light")) object.light = readLight(*light);
     readPairs(child(&element, "materials"), "material", object.materials);

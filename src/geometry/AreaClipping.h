@@ -6,7 +6,7 @@
 #include "geometry/MeshData.h"
 
 // Area meshes cut at a horizontal plane: what lies above goes, and each raised surface that the
-// plane cuts is closed by a cap at the cut.
+// plane cuts is closed by a cap at the cut. Pure computation on the caller's thread.
 
 namespace kv::engine {
 

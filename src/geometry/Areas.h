@@ -9,7 +9,8 @@
 #include "geometry/Tess2.h"
 
 // Floor areas and raised surfaces as mesh records: a floor area is a flat face facing up, minus
-// the cut-outs it overlaps; a surface with a thickness is a closed solid.
+// the cut-outs it overlaps; a surface with a thickness is a closed solid. Mesh space has y up,
+// in metres. Pure computation on the caller's thread.
 
 namespace kv::engine {
 

@@ -12,7 +12,8 @@
 // Ceilings from the walls alone: the wall faces, raised to the wall tops, are joined at every
 // junction and walked into closed loops, one per room; loops that run counter-clockwise in the plan
 // are rooms (the outline of the building runs the other way). Floor areas that run along a room
-// switch its ceiling off or give it a material.
+// switch its ceiling off or give it a material. Plan coordinates in metres; pure computation on
+// the caller's thread.
 
 namespace kv::engine {
 

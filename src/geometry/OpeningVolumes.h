@@ -10,7 +10,7 @@
 // -depth/2 to +depth/2. Faces wind counter-clockwise seen from outside, and the faces that run
 // through the wall (the reveals) are split at z = 0 into a back half of slot 1 and a front half of
 // slot 2. The floor face of a door or plain opening takes slot 0, so that it can become a
-// threshold; a window's sill is a reveal like the others.
+// threshold; a window's sill is a reveal like the others. Pure computation on any thread.
 
 namespace kv::engine {
 

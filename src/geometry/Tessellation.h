@@ -9,7 +9,8 @@
 
 // Flat faces from plan outlines, through the tessellator. An outline is a polygon of points (plan
 // x, plan y, elevation) whose last point joins the first. Vertices go to mesh space (x, elevation,
-// y) with u = plan x and v = plan y. Each call uses a tessellator of its own.
+// y) with u = plan x and v = plan y. Each call uses a tessellator of its own, so calls on
+// different meshes may run on any threads.
 
 namespace kv::engine {
 

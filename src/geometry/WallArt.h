@@ -10,6 +10,7 @@
 
 // A picture laid onto a straight wall side, once or repeated across, down or both. Its rectangle is
 // cut out of the side and filled with faces whose texture coordinates count tiles of the picture.
+// Metres along the side and up; pure computation on the caller's thread.
 
 namespace kv::engine {
 

@@ -29,8 +29,11 @@ void addTriangles(MeshData& mesh, int32_t base, std::initializer_list<std::array
     for (const auto& t : list) mesh.addTriangle(base + t[0], base + t[1], base + t[2]);
 }
 
+/// Whether the bottom and top are built as two halves that meet on the centre line. A wall with
+/// its whole thickness on one side is built so too: joints move the corners of the side that lies
+/// on the centre line away from the wall's ends, and only the halves meet the end faces there.
 bool splitsOnCentreLine(const model::Wall& wall) {
-    return wall.balance > 0 && wall.balance < 1;
+    return wall.balance >= 0 && wall.balance <= 1;
 }
 
 /// The band of a list that the top is built at: the last, or under a cut the one that holds it.

@@ -89,7 +89,9 @@ void buildJointStepsAndEnds(WallBuild& build) {
     const Vec2 a = wall.a.xy(), b = wall.b.xy();
     MeshData& mesh = build.mesh;
     const float cut = build.cutHeight;
-    const bool withSide0 = wall.balance > 0, withSide1 = wall.balance < 1;
+    // A side on the centre line needs its steps and end faces too where a joint moved its corner
+    // off the wall's end; where it did not, they have no area.
+    const bool withSide0 = wall.balance >= 0, withSide1 = wall.balance <= 1;
     if (withSide0) addJointStepFaces(s0, mesh, cut, s0->startBands, b, true);
     if (withSide1) addJointStepFaces(s1, mesh, cut, s1->endBands, b, false);
     if (withSide0) addJointStepFaces(s0, mesh, cut, s0->endBands, a, false);

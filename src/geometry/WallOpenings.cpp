@@ -1,5 +1,6 @@
 #include "geometry/WallOpenings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Geometry.h"
@@ -62,6 +63,19 @@ void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& en
 Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
     const float offset = (wall.balance - 0.5f) * wall.thickness;
     return {normal.x * offset, normal.y * offset, 0};
+}
+
+/// A triangle narrower than this, m, shows nothing; its winding would be noise.
+constexpr float kLeastTriangleHeight = 1e-5f;
+
+bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
+    const Vec3& a = mesh.vertices[face[0]].position;
+    const Vec3& b = mesh.vertices[face[1]].position;
+    const Vec3& c = mesh.vertices[face[2]].position;
+    const float doubleArea = util::length(util::cross(b - a, c - a));
+    const float longest = std::sqrt(std::max(
+        {util::lengthSquared(b - a), util::lengthSquared(c - b), util::lengthSquared(a - c)}));
+    return doubleArea > kLeastTriangleHeight * longest;
 }
 
 }  // namespace
@@ -199,6 +213,11 @@ void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
         for (auto& v : solid.vertices) v.position += origin;
     }
     wallMesh = dropInvalidFaces(fromCsgMesh(solid));
+    // Joints can fold a face of a side on the centre line flat; such faces cover nothing.
+    auto& faces = wallMesh.faces;
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [&](const auto& face) { return !hasArea(wallMesh, face); }),
+                faces.end());
 }
 
 }  // namespace kv::engine

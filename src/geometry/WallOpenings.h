@@ -10,6 +10,7 @@
 #include "geometry/WallGraph.h"
 
 // The doors, windows and openings of one wall: placed on it, given thresholds, and cut out of it.
+// Part of building a design's geometry, on its thread; placing writes into the design.
 
 namespace kv::engine {
 

@@ -253,6 +253,9 @@ public:
 
     std::shared_ptr<data::AssetManager> assetManager;
     std::shared_ptr<engine::ResourceManager> resourceManager;
+    /// The one client that both managers share; material textures and pictures are asked for
+    /// through it directly.
+    std::shared_ptr<util::Http> httpClient;
 
     // The scene. Nodes, items, wall records and materials are guarded by the scene lock.
 

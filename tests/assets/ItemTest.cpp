@@ -10,8 +10,10 @@
 #include "assets/AsyncDoneHandler.h"
 #include "assets/Endpoints.h"
 #include "assets/MetaProduct.h"
+#include "assets/NodeTreeCopy.h"
 #include "assets/ResourceManager.h"
 #include "assets/UrlRules.h"
+#include "render/RenderQueue.h"
 #include "scene/Scenegraph.h"
 #include "support/GlbBuilder.h"
 #include "support/GltfBuilder.h"
@@ -82,7 +84,7 @@ std::shared_ptr<gltf::GlTF> document(const std::string& version,
 }
 
 /// A GLB 2.0 file of one node "body" whose mesh spans `low` to `high` (y up), with one material
-/// of each name.
+/// of each name (those named "glass..." blended).
 test::Bytes boxGlb(const Vec3& low, const Vec3& high,
                    const std::vector<std::string>& materials = {}) {
     std::vector<uint8_t> body;
@@ -98,8 +100,9 @@ test::Bytes boxGlb(const Vec3& low, const Vec3& high,
     };
     std::string materialJson;
     for (const std::string& name : materials) {
-        materialJson +=
-            (materialJson.empty() ? "" : ",") + std::string(R"({"name":")") + name + R"("})";
+        const bool glass = name.rfind("glass", 0) == 0;
+        materialJson += (materialJson.empty() ? "" : ",") + std::string(R"({"name":")") + name +
+                        (glass ? R"(","alphaMode":"BLEND"})" : R"("})");
     }
     const std::string json =
         R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":96}],)"
@@ -331,8 +334,8 @@ BoundingBox designBox(const Object& o) {
 }
 
 TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
-    // glTF 2.0 models have y up and stand up in the item layers; level 3 is a y-up model whose
-    // catalogue box is y-up too.
+    // glTF 2.0 models have y up and stand up in the item layers, their catalogue box given in
+    // that frame; level 3 of glTF 1.0 is a y-up model whose catalogue box is y-up too.
     struct Model {
         int level;
         std::string version;
@@ -343,6 +346,8 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
         {0, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {-2, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {3, "1.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
+        {-1, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
+        {3, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
     };
     for (const Model& m : models) {
         for (const float turn : {0.f, 90.f, 270.f}) {
@@ -359,6 +364,53 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
                 EXPECT_EQ(item->node->effectiveMirrored, (mirror.x != 0) != (mirror.y != 0));
                 scene.removeNode(item->node);
             }
+        }
+    }
+}
+
+/// The world box of the first node below `node` whose name ends in `suffix`.
+BoundingBox partBox(Scenegraph& scene, const std::shared_ptr<scenegraph::Node>& node,
+                    const std::string& suffix) {
+    for (const auto& child : node->getChildren()) {
+        const std::string& name = child->name;
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return scene.getBoundingBox(child);
+        }
+        const BoundingBox below = partBox(scene, child, suffix);
+        if (!below.empty) return below;
+    }
+    return {};
+}
+
+TEST_F(Fixture, YUpLevelsOfGltf2ModelsArePlacedAsTheirGltf1Twins) {
+    // The same model, once as glTF 1.0 (y up, as placed) and once as glTF 2.0 (stood up on
+    // attachment, its catalogue box given in that frame): its top and its front (+z) end up in
+    // the same places, so the stood-up model is not turned up a second time.
+    const auto model = [](const std::string& version) {
+        auto body = boxNode("body", {-0.3f, 0, -0.2f}, {0.5f, 0.7f, 0.3f});
+        body->children = {boxNode("top", {-0.3f, 0.7f, -0.2f}, {0.5f, 0.8f, 0.4f}),
+                          boxNode("front", {-0.3f, 0, 0.3f}, {0.5f, 0.7f, 0.4f})};
+        return document(version, {body});
+    };
+    for (const int level : {-1, 3}) {
+        for (const float turn : {0.f, 90.f}) {
+            Object o = object();
+            o.rotation.z = turn;
+            auto yUp = place(o, glbAsset("m.glb", {-30, 0, -20}, {50, 80, 40}, level));
+            yUp->attachModel(model("1.0"), {}, nullptr);
+            auto stood = place(o, glbAsset("m.glb", {-30, -40, 0}, {50, 20, 80}, level));
+            stood->attachModel(model("2.0"), {}, nullptr);
+            scene.update(0);
+            for (const char* part : {"top", "front"}) {
+                const BoundingBox expected = partBox(scene, yUp->node, part);
+                ASSERT_FALSE(expected.empty);
+                EXPECT_THAT(partBox(scene, stood->node, part), IsNear(expected, 1e-4f))
+                    << "level " << level << " turn " << turn << " " << part;
+            }
+            EXPECT_THAT(worldBox(*stood), IsNear(designBox(o), 1e-4f));
+            scene.removeNode(yUp->node);
+            scene.removeNode(stood->node);
         }
     }
 }
@@ -553,6 +605,28 @@ TEST_F(Fixture, SwapsReplaceTheItemsOwnMaterialsAndAreFiledAgain) {
               shownSeat.material);
 }
 
+TEST_F(Fixture, AGlassSwapIsDrawnTransparentWhicheverOrderTheDownloadsComeIn) {
+    rendering::RenderQueue queue;
+    scene.addListener(&queue);
+    Object window = object();
+    window.materials = {{"body", "55"}};
+    const auto asset = glbAsset("w.glb", {0, 0, 0}, {100, 100, 100});
+
+    auto late = place(window, asset);
+    late->loadAsset(assets, resources, nullptr);
+    http->answer(0, ScriptedHttp::Reply::success(boxGlb({0, 0, 0}, {1, 1, 1}, {"Frame"})));
+    EXPECT_EQ(queue.opaqueCount(), 1u) << "drawn before its glass arrives";
+    http->answer(1, ScriptedHttp::Reply::success(boxGlb({0, 0, 0}, {1, 1, 1}, {"glass"})));
+    EXPECT_EQ(queue.opaqueCount(), 0u);
+    EXPECT_EQ(queue.transparentCount(), 1u);
+
+    auto cached = place(window, asset);
+    cached->loadAsset(assets, resources, nullptr);  // model and glass both from the cache
+    EXPECT_EQ(queue.opaqueCount(), 0u);
+    EXPECT_EQ(queue.transparentCount(), 2u);
+    scene.removeListener(&queue);
+}
+
 TEST_F(Fixture, TheLastRequestedSwapWinsWhateverOrderTheDownloadsComeIn) {
     auto root = boxNode("Seat", {0, 0, 0}, {1, 1, 1}, material("Fabric"));
     Object chair = object();
@@ -732,15 +806,30 @@ TEST_F(Fixture, AnswersFromFourThreadsWhileTheSceneUpdatesAndTheCachesClear) {
             }
         });
     }
+    rendering::RenderQueue queue;
+    scene.addListener(&queue);
     for (int round = 0; done.runs < kItems && round < 100000; ++round) {
-        scene.update(round);
-        (void)scene.getBoundingBox();
+        {
+            // What a frame or an export reads, under the scene lock as they hold it.
+            const auto lock = scene.lockScene();
+            scene.update(round);
+            (void)queue.opaqueCount();
+            size_t shown = 0;
+            for (const auto& item : items) {
+                shown += item->node->extras.count("kv_url");
+                std::vector<std::shared_ptr<gltf::Mesh>> meshes;
+                if (const auto& content = item->node->getGltfNode()) collectMeshes(content, meshes);
+                for (const auto& mesh : meshes) shown += mesh->primitives.at(0).material != nullptr;
+            }
+            (void)shown;
+        }
         if (round % 7 == 0) assets->clearAssetCache();
         if (round % 11 == 0) resources->clearCaches();
         if (round == 50) scene.removeNode(items[0]->node);
     }
     stop = true;
     for (std::thread& thread : answerers) thread.join();
+    scene.removeListener(&queue);
     EXPECT_EQ(done.runs, kItems);
 }
 

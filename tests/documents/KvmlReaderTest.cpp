@@ -237,13 +237,16 @@ TEST(KvmlObjects, AssetReferencesGoThroughTheAssetMap) {
         <asset><url2d>img_2ds/99</url2d></asset>
         <asset id="e"><url2d>img_2ds/1/x</url2d></asset>
         <asset id="e"><url2d>img_2ds/2/x</url2d></asset>
+        <asset id=""><url2d>img_2ds/77</url2d></asset>
         </assets><objects>
         <object><asset refid="a"/></object><object><asset refid="b"/></object>
         <object><asset refid="c"/></object><object><asset refid="d"/></object>
-        <object><asset refid="e"/></object><object><asset/></object></objects>)");
+        <object><asset refid="e"/></object><object><asset/></object><object/>
+        <object><asset refid=""/></object></objects>)");
     std::vector<std::string> ids;
     for (const auto& object : design->objects) ids.push_back(object->assetId);
-    EXPECT_THAT(ids, ElementsAre("1234", "1234", "c", "d", "2", ""));
+    // Only a reference that is there is looked up, even when the map has an entry without an id.
+    EXPECT_THAT(ids, ElementsAre("1234", "1234", "c", "d", "2", "", "", "77"));
 }
 
 TEST(KvmlObjects, ItemsReadTheirTriplesLightAndMaps) {

@@ -130,6 +130,30 @@ TEST_P(HomeInFrame, FloorsFaceUpAndCeilingsDownOverTheRooms) {
 
 INSTANTIATE_TEST_SUITE_P(FloorGeometry, HomeInFrame, testing::ValuesIn(kFrames));
 
+// Walls drawn along one of their faces (balance 0 or 1) meet others as often as centred ones; the
+// joint moves the corner of the side on the centre line away from the wall's end.
+TEST(FloorGeometry, WallsOfEveryBalanceCloseAtTheirJoints) {
+    for (const PlanFrame& frame : kFrames) {
+        for (float first : {0.0f, 0.2f, 0.5f, 1.0f}) {
+            for (float second : {0.0f, 0.7f, 1.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << first << ", " << second << " at " << frame.degrees);
+                DesignBuilder b(frame);
+                b.wall({0, 0, 0}, {4, 0, 0}).balance = first;
+                b.wall({4, 0, 0}, {4, 3, 0}, 0.3f, 3.0f).balance = second;
+                b.wall({4, 0, 0}, {7, -2, 0}, 0.1f, 2.0f).balance = 1 - first;
+                const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+                for (int n = 0; n < 3; ++n) {
+                    const auto triangles =
+                        test::trianglesOf(partsOf(meshes, "wall_" + std::to_string(n)));
+                    EXPECT_LT(test::openness(triangles), 1e-4) << n;
+                    EXPECT_EQ(test::misfacedCount(triangles), 0) << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(FloorGeometry, BuildingTwiceGivesTheSameMeshes) {
     Home home({12, {30, 40}});
     const auto first = buildFloorGeometry(*home.b.design(), true, 0);
@@ -197,6 +221,34 @@ TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
         EXPECT_NEAR(least, 3.8f * n, 1e-3) << n;
         EXPECT_NEAR(most, 3.8f * (n + 1), 1e-3) << n;
     }
+}
+
+TEST(FloorGeometry, ATextureChainEndsAfterTwoHundredSides) {
+    // A ring of 201 walls: each face of the ring is one chain too long.
+    constexpr int kWalls = 201;
+    DesignBuilder b;
+    std::vector<Vec3> corners;
+    for (int i = 0; i < kWalls; ++i) {
+        const double a = 2 * util::kPi * i / kWalls;
+        corners.push_back(
+            {static_cast<float>(30 * std::cos(a)), static_cast<float>(30 * std::sin(a)), 0});
+    }
+    b.room(corners);
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    int startingAtZero = 0;
+    for (const auto& mesh : meshes) {
+        if (mesh.name.find("_left") == std::string::npos &&
+            mesh.name.find("_right") == std::string::npos) {
+            continue;
+        }
+        float least = INFINITY;
+        for (const auto& v : mesh.vertices) {
+            if (std::abs(v.normal.y) < 1e-3f) least = std::min(least, std::abs(v.u));
+        }
+        if (least < 1e-3f) ++startingAtZero;
+    }
+    // Each face's chain starts at 0, and the one side that each chain did not reach starts anew.
+    EXPECT_EQ(startingAtZero, 4);
 }
 
 TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {

@@ -1,5 +1,6 @@
 #include "support/MeshMeasures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::test {
@@ -102,8 +103,13 @@ double openness(const std::vector<Triangle>& triangles) {
 int misfacedCount(const std::vector<Triangle>& triangles) {
     int count = 0;
     for (const auto& t : triangles) {
+        // A sliver narrower than a tenth of a millimetre faces nowhere visible, and far from the
+        // origin floats cannot tell which way it winds.
         const util::Vec3 n = areaVector(t);
-        if (util::length(n) < 1e-7f) continue;
+        const float longest =
+            std::sqrt(std::max({util::lengthSquared(t.b - t.a), util::lengthSquared(t.c - t.b),
+                                util::lengthSquared(t.a - t.c)}));
+        if (2 * util::length(n) < 1e-4f * longest) continue;
         if (util::dot(n, t.shading) <= 0) ++count;
     }
     return count;

@@ -27,7 +27,8 @@ double volumeOf(const std::vector<Triangle>& triangles);
 double areaOf(const std::vector<Triangle>& triangles);
 /// The sum of the area vectors, which a closed surface makes zero; its length in square metres.
 double openness(const std::vector<Triangle>& triangles);
-/// The triangles whose carried normal points against their winding, among those with area.
+/// The triangles whose carried normal points against their winding, among those wider than
+/// 0.1 mm.
 int misfacedCount(const std::vector<Triangle>& triangles);
 /// How many times the surface winds around `point`: 1 inside a closed outward surface, 0 outside.
 int windingAt(const std::vector<Triangle>& triangles, const util::Vec3& point);

@@ -1,0 +1,204 @@
+// Showing a design: its own geometry is built at once, its items as their catalogue records
+// arrive, on whichever thread delivers them.
+
+#include <utility>
+
+#include "assets/Asset.h"
+#include "assets/AssetManager.h"
+#include "assets/Item.h"
+#include "assets/ResourceManager.h"
+#include "documents/Design.h"
+#include "foundation/LogMessage.h"
+#include "render/RenderQueue.h"
+#include "scene/Node.h"
+#include "scene/Scenegraph.h"
+#include "viewer/FloorBuilder.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+
+using scenegraph::Node;
+using util::LogLevel;
+using util::LogMessage;
+
+namespace {
+
+/// The item layers hold models with z up; the scene has y up.
+constexpr float kItemLayerTurn = -90.0f;
+const util::Vec3 kXAxis{1, 0, 0};
+
+gltf::Extra intExtra(int value) {
+    gltf::Extra extra;
+    extra.type = gltf::ExtraType::Int;
+    extra.intValue = value;
+    return extra;
+}
+
+gltf::Extra stringExtra(const std::string& text) {
+    gltf::Extra extra;
+    extra.type = gltf::ExtraType::String;
+    extra.stringValue = text;
+    return extra;
+}
+
+using ItemList = std::vector<std::shared_ptr<data::Item>>;
+
+ItemList makeItems(const FloorplanRenderer::ObjectList& objects, const engine::Asset& asset) {
+    ItemList made;
+    made.reserve(objects.size());
+    for (const auto& object : objects) made.push_back(std::make_shared<data::Item>(*object, asset));
+    return made;
+}
+
+/// Starts each item's model load; each finishes one step of `progress` when it has ended.
+void loadItems(const ItemList& items, const std::weak_ptr<FloorplanRenderer>& renderer,
+               const std::shared_ptr<data::AssetManager>& assetManager,
+               const std::shared_ptr<engine::ResourceManager>& resourceManager,
+               const std::shared_ptr<ProgressAccumulator>& progress) {
+    for (const auto& item : items) {
+        item->loadAsset(assetManager, resourceManager, [renderer, progress] {
+            progress->tick();
+            if (auto r = renderer.lock()) r->sceneChanged = true;
+        });
+    }
+}
+
+}  // namespace
+
+void FloorplanRenderer::setDesign(const engine::model::Design& design, bool resetCaches,
+                                  bool groupWallParts, ProgressFunction progressFunction) {
+    const int generation = ++designGeneration;
+    auto progress = std::make_shared<ProgressAccumulator>(std::move(progressFunction));
+    progress->addTotal(1);  // this call's own step, finished at its end
+    renderQueue->releaseBuffers();
+    LogMessage(LogLevel::Debug) << "setDesign()";
+    if (resetCaches) {
+        assetManager->clear();
+        resourceManager->clearCaches();
+    }
+    resetScene();
+    MaterialMap knownMaterials;
+    {
+        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        floorplanNode->extras["kv_design_id"] = intExtra(design.id);
+        floorplanNode->extras["kv_design_name"] = stringExtra(design.name);
+        knownMaterials = materials;
+    }
+    // The item layers are turned before any answer can hang an item under them.
+    for (const auto& layer : {furnitureNode, structuralNode, openingsNode}) {
+        layer->rotate(kItemLayerTurn, kXAxis);
+    }
+    const std::shared_ptr<FloorplanRenderer> self = shared_from_this();
+    const std::weak_ptr<FloorplanRenderer> weakSelf = self;
+
+    FloorBuilder builder(design, *scenegraph, {wallsNode, ceilingsNode, openingsNode},
+                         knownMaterials, wallTopMaterial);
+    builder.groupObjects();
+    builder.buildGeometry(true);
+    builder.buildWallRecords();
+    {
+        // Answers given at once look for their walls in these.
+        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        wallRecords = builder.wallRecords();
+    }
+
+    progress->addTotal(1);  // the catalogue query, finished when it has ended
+    resourceManager->fetchAssetInfo(
+        builder.itemIds(),
+        [weakSelf, generation, groups = builder.itemGroups(), progress](engine::Asset asset) {
+            if (auto renderer = weakSelf.lock()) {
+                renderer->receiveAsset(asset, generation, groups, progress);
+            }
+        },
+        [progress] { progress->tick(); });
+
+    builder.makeOpeningWallNodes();
+    resourceManager->fetchSliceAssets(
+        builder.openingIds(),
+        [weakSelf, groups = builder.openingGroups(), wallNodes = builder.openingWallNodes(),
+         progress](engine::Asset asset) {
+            if (auto renderer = weakSelf.lock()) {
+                renderer->receiveOpening(asset, groups, wallNodes, progress);
+            }
+        });
+
+    builder.placeParts(groupWallParts);
+    builder.makeCutSectionSolids();
+    builder.tagWallNodes();
+    const std::shared_ptr<Node> capPlane = builder.makeCapPlane();
+    capPlane->translate({0, scenegraph::kNoCut, 0});
+    {
+        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        wallRecords = builder.wallRecords();
+        materials = builder.materials();
+        planBounds = builder.bounds();
+        cutSectionNode = capPlane;
+        scenegraph->addNode(cutSectionNode, floorplanNode);
+        for (const auto& layer :
+             {furnitureNode, structuralNode, openingsNode, wallsNode, ceilingsNode}) {
+            scenegraph->addNode(layer, floorplanNode);
+        }
+    }
+    loadMaterials(builder.materialIdsToLoad(), builder.materials(), progress);
+    sceneChanged = true;
+    setCutSection(cutHeight);
+    updateBoundingBox();
+    progress->tick();
+}
+
+void FloorplanRenderer::receiveAsset(const engine::Asset& asset, int generation,
+                                     const ObjectGroups& groups,
+                                     const std::shared_ptr<ProgressAccumulator>& progress) {
+    if (generation != designGeneration) return;  // checked again under the lock below
+    LogMessage(LogLevel::Debug) << "Received asset info for: " << asset.id
+                                << " name: " << asset.name;
+    const auto group = groups.find(asset.id);
+    if (group == groups.end()) return;
+    const ItemList made = makeItems(group->second, asset);
+    {
+        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        // A design that replaced this one may have begun since the first test; its layers and
+        // item list must never receive these items.
+        if (generation != designGeneration) return;
+        for (const auto& item : made) {
+            items.push_back(item);
+            if (item->level == -1) {
+                for (const auto& [name, wall] : wallRecords) {
+                    if (!standsAgainstWall(item->position, item->size, item->rotation, wall)) {
+                        continue;
+                    }
+                    setWallExtras(item->node->extras, wall);
+                    break;
+                }
+            }
+            scenegraph->addNode(item->node,
+                                item->objectType == "furniture" ? furnitureNode : structuralNode);
+        }
+    }
+    progress->addTotal(static_cast<int>(made.size()));
+    loadItems(made, weak_from_this(), assetManager, resourceManager, progress);
+}
+
+void FloorplanRenderer::receiveOpening(const engine::Asset& asset, const ObjectGroups& groups,
+                                       const OpeningWallNodes& wallNodes,
+                                       const std::shared_ptr<ProgressAccumulator>& progress) {
+    LogMessage(LogLevel::Debug) << " Received opening asset info for: " << asset.id;
+    const auto group = groups.find(asset.id);
+    if (group == groups.end()) return;
+    const ItemList made = makeItems(group->second, asset);
+    {
+        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        for (size_t i = 0; i < made.size(); ++i) {
+            const auto& item = made[i];
+            items.push_back(item);
+            if (item->objectType == "door") doorNodes.push_back(item->node);
+            const auto wallNode = wallNodes.find(group->second[i]);
+            scenegraph->addNode(item->node,
+                                wallNode != wallNodes.end() ? wallNode->second : openingsNode);
+        }
+    }
+    progress->addTotal(static_cast<int>(made.size()));
+    loadItems(made, weak_from_this(), assetManager, resourceManager, progress);
+}
+
+}  // namespace kv::viewer

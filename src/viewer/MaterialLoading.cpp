@@ -1,0 +1,199 @@
+// Completing the materials of a design's own geometry from the catalogue: the colour, names and
+// texture of each record are written into the glTF materials that the scene's meshes already
+// share, so the next frame shows them without any node being rebuilt.
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "assets/CatalogueMaterial.h"
+#include "assets/ResourceManager.h"
+#include "foundation/Http.h"
+#include "foundation/LogMessage.h"
+#include "models/gltf/GlTF.h"
+#include "scene/Scenegraph.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+
+using util::LogLevel;
+using util::LogMessage;
+
+namespace {
+
+/// A catalogue tile size is given in centimetres; texture coordinates run in metres.
+constexpr float kTileUnitsPerMetre = 100.0f;
+constexpr int kGlRgba = 6408;
+constexpr int kGlTexture2D = 3553;
+constexpr int kGlUnsignedByte = 5121;
+constexpr int kGlLinear = 9729;
+constexpr int kGlLinearMipmapNearest = 9985;
+constexpr int kGlRepeat = 10497;
+
+const util::Vec4 kWhite{1, 1, 1, 1};
+
+/// What the callbacks of one `loadMaterials` call share. The renderer is held weakly: a query
+/// that never ends must not keep it alive, and writes reach the scene lock through it.
+struct MaterialLoad {
+    std::weak_ptr<FloorplanRenderer> renderer;
+    FloorplanRenderer::MaterialMap materials;
+    std::vector<std::string> ids;
+    std::shared_ptr<ProgressAccumulator> progress;
+
+    std::mutex answeredMutex;  ///< A leaf: held only to read or write `answered`.
+    std::set<std::string> answered;
+};
+
+gltf::Extra stringExtra(const std::string& text) {
+    gltf::Extra extra;
+    extra.type = gltf::ExtraType::String;
+    extra.stringValue = text;
+    return extra;
+}
+
+/// The colour has changed: a metallic-roughness block that a program derived from the old one is
+/// dropped, so that it is derived again.
+void setColour(gltf::Material& material, const util::Vec4& colour) {
+    material.khrMaterialsCommon.value().diffuse = colour;
+    material.pbrMetallicRoughness.reset();
+}
+
+std::shared_ptr<gltf::Texture> makeTexture(const std::string& url) {
+    auto sampler = std::make_shared<gltf::Sampler>();
+    sampler->magFilter = kGlLinear;
+    sampler->minFilter = kGlLinearMipmapNearest;
+    sampler->wrapS = kGlRepeat;
+    sampler->wrapT = kGlRepeat;
+    auto image = std::make_shared<gltf::Image>();
+    image->uri = url;
+    auto texture = std::make_shared<gltf::Texture>();
+    texture->format = kGlRgba;
+    texture->internalFormat = kGlRgba;
+    texture->target = kGlTexture2D;
+    texture->type = kGlUnsignedByte;
+    texture->sampler = std::move(sampler);
+    texture->source = std::move(image);
+    return texture;
+}
+
+float tileScale(float size) {
+    return size > 0 ? kTileUnitsPerMetre / size : 1.0f;
+}
+
+void textureArrived(const std::shared_ptr<MaterialLoad>& load,
+                    const std::shared_ptr<gltf::Material>& material,
+                    const std::shared_ptr<gltf::Texture>& texture,
+                    const std::vector<unsigned char>& bytes) {
+    // The image is seen by nobody until the link below is set: fill it before taking the lock.
+    texture->source->data.assign(bytes.begin(), bytes.end());
+    if (auto renderer = load->renderer.lock()) {
+        {
+            const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+            material->khrMaterialsCommon.value().diffuseTexture.texture = texture;
+            setColour(*material, kWhite);
+        }
+        renderer->dirty = true;
+    }
+    load->progress->tick();
+}
+
+void requestTexture(const std::shared_ptr<MaterialLoad>& load, FloorplanRenderer& renderer,
+                    const std::shared_ptr<gltf::Material>& material, const std::string& url) {
+    load->progress->addTotal(1);
+    const std::shared_ptr<gltf::Texture> texture = makeTexture(url);
+    auto failed = [url, progress = load->progress] {
+        LogMessage(LogLevel::Error) << "Failed to load material texture: " << url;
+        progress->tick();
+    };
+    if (!renderer.httpClient) {
+        failed();
+        return;
+    }
+    renderer.httpClient->get(
+        url,
+        [load, material, texture](const std::vector<unsigned char>& bytes) {
+            textureArrived(load, material, texture, bytes);
+        },
+        failed);
+}
+
+void materialArrived(const std::shared_ptr<MaterialLoad>& load, const engine::Material& record) {
+    LogMessage(LogLevel::Debug) << "received material metadata for: " << record.id
+                                << " url=" << record.texture;
+    const auto it = load->materials.find(record.id);
+    if (it == load->materials.end() || !it->second || !it->second->khrMaterialsCommon) return;
+    const std::shared_ptr<gltf::Material>& material = it->second;
+    {
+        const std::lock_guard lock(load->answeredMutex);
+        load->answered.insert(record.id);
+    }
+    const std::shared_ptr<FloorplanRenderer> renderer = load->renderer.lock();
+    if (!renderer) return;
+    {
+        const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+        if (!record.name.empty()) material->extras["kv_name"] = stringExtra(record.name);
+        if (!record.className.empty()) {
+            material->extras["kv_class_name"] = stringExtra(record.className);
+        }
+        setColour(*material, record.color);
+        if (!record.texture.empty()) {
+            material->khrMaterialsCommon.value().diffuseTexture.scale = {tileScale(record.width),
+                                                                         tileScale(record.height)};
+        }
+    }
+    renderer->sceneChanged = true;
+    renderer->dirty = true;
+    if (!record.texture.empty()) requestTexture(load, *renderer, material, record.texture);
+}
+
+/// The query has ended. A material that got no record (offline, an unknown id) would stay
+/// transparent for good: it turns plain white, and it leaves the renderer's materials, so that the
+/// next design that names it asks for it again.
+void queryEnded(const std::shared_ptr<MaterialLoad>& load) {
+    std::set<std::string> answered;
+    {
+        const std::lock_guard lock(load->answeredMutex);
+        answered = load->answered;
+    }
+    if (auto renderer = load->renderer.lock()) {
+        bool changed = false;
+        {
+            const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+            for (const std::string& id : load->ids) {
+                const auto it = load->materials.find(id);
+                if (answered.count(id) || it == load->materials.end() || !it->second ||
+                    !it->second->khrMaterialsCommon) {
+                    continue;
+                }
+                setColour(*it->second, kWhite);
+                const auto kept = renderer->materials.find(id);
+                if (kept != renderer->materials.end() && kept->second == it->second) {
+                    renderer->materials.erase(kept);
+                }
+                changed = true;
+            }
+        }
+        if (changed) {
+            renderer->sceneChanged = true;
+            renderer->dirty = true;
+        }
+    }
+    load->progress->tick();
+}
+
+}  // namespace
+
+void FloorplanRenderer::loadMaterials(std::vector<std::string> ids, MaterialMap targets,
+                                      std::shared_ptr<ProgressAccumulator> progress) {
+    auto load = std::make_shared<MaterialLoad>();
+    load->renderer = weak_from_this();
+    load->materials = std::move(targets);
+    load->ids = ids;
+    load->progress = progress;
+    progress->addTotal(1);  // the query, finished when it has ended
+    resourceManager->fetchMaterialInfo(
+        ids, [load](engine::Material record) { materialArrived(load, record); },
+        [load] { queryEnded(load); });
+}
+
+}  // namespace kv::viewer

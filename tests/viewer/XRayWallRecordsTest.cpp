@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry/WallGraph.h"
+#include "support/DesignBuilder.h"
+#include "viewer/XRayWallData.h"
+
+namespace kv::viewer {
+namespace {
+
+using test::DesignBuilder;
+using test::PlanFrame;
+using util::Vec2;
+using util::Vec3;
+
+const PlanFrame kFrames[] = {{0, {0, 0}}, {33, {5, -2}}, {90, {-40, 12}}, {211, {1000, 700}}};
+
+std::map<std::string, XRayWallData> recordsOf(const engine::model::Design& design) {
+    const engine::WallGraph graph(design);
+    return buildXRayWalls(graph, nameWalls(design.walls));
+}
+
+std::vector<std::string> namesOf(const std::map<std::string, XRayWallData>& records) {
+    std::vector<std::string> names;
+    for (const auto& entry : records) names.push_back(entry.first);
+    return names;
+}
+
+TEST(XRayWallRecords, RoomWallsFaceInwardAndInnerWallsHaveNone) {
+    for (const PlanFrame& frame : kFrames) {
+        DesignBuilder b(frame);
+        b.room({{0, 0, 0}, {2, 0, 0}, {5, 0, 0}, {5, 4, 0}, {2, 4, 0}, {0, 4, 0}});
+        b.wall({2, 0, 0}, {2, 4, 0}, 0.1f);  // a partition: no side on the outline
+        const auto records = recordsOf(*b.design());
+        ASSERT_EQ(namesOf(records), (std::vector<std::string>{"wall_0", "wall_1", "wall_2",
+                                                              "wall_3", "wall_4", "wall_5"}))
+            << frame.degrees;
+        const Vec2 inside = frame(Vec2(1, 2));
+        const Vec2 outside = frame(Vec2(-3, 2));
+        for (const auto& [name, record] : records) {
+            EXPECT_FALSE(record.bothSidesOutside) << name;
+            EXPECT_NEAR(util::length(record.normal), 1, 1e-5);
+            EXPECT_GT(util::dot(inside - record.center, record.normal), 0) << name;
+            ASSERT_EQ(record.segments.size(), 1u);
+            EXPECT_NEAR(record.segments[0].x, record.center.x, 1e-3);
+            EXPECT_NEAR(record.segments[0].y, record.center.y, 1e-3);
+            EXPECT_FALSE(record.bowsInward);
+            EXPECT_TRUE(record.side0 && record.side1);
+        }
+        const XRayWallData& west = records.at("wall_5");
+        EXPECT_LT(util::dot(outside - west.center, west.normal), 0);
+    }
+}
+
+TEST(XRayWallRecords, FreeStandingWallHasBothSidesOutside) {
+    for (const PlanFrame& frame : kFrames) {
+        DesignBuilder b(frame);
+        b.room({{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {0, 4, 0}});
+        b.wall({8, 0, 0}, {8, 3, 0});
+        const auto records = recordsOf(*b.design());
+        ASSERT_EQ(records.count("wall_4"), 1u);
+        EXPECT_TRUE(records.at("wall_4").bothSidesOutside);
+        EXPECT_FALSE(records.at("wall_0").bothSidesOutside);
+    }
+}
+
+TEST(XRayWallRecords, StepBetweenCollinearWallsOfDifferentThicknessIsBridged) {
+    for (const PlanFrame& frame : kFrames) {
+        DesignBuilder b(frame);
+        b.wall({0, 0, 0}, {2.5f, 0, 0}, 0.3f);
+        b.wall({2.5f, 0, 0}, {5, 0, 0}, 0.12f);
+        b.wall({5, 0, 0}, {5, 4, 0});
+        b.wall({5, 4, 0}, {0, 4, 0});
+        b.wall({0, 4, 0}, {0, 0, 0});
+        const auto records = recordsOf(*b.design());
+        EXPECT_EQ(namesOf(records),
+                  (std::vector<std::string>{"wall_0", "wall_1", "wall_2", "wall_3", "wall_4"}))
+            << frame.degrees;
+        for (const auto& [name, record] : records) EXPECT_FALSE(record.bothSidesOutside) << name;
+    }
+}
+
+TEST(XRayWallRecords, CurvedWallHasASegmentPerOutlinePiece) {
+    for (const bool inward : {false, true}) {  // bulging into the room or out of it
+        DesignBuilder b;
+        b.wall({0, 0, 0}, {5, 0, 0});
+        b.wall({5, 0, 0}, {5, 4, 0});
+        b.curvedWall({5, 4, 0}, {0, 4, 0}, {2.5f, inward ? 3.0f : 5.0f, 0});
+        b.wall({0, 4, 0}, {0, 0, 0});
+        const auto records = recordsOf(*b.design());
+        ASSERT_EQ(records.count("wall_2"), 1u);
+        const XRayWallData& curved = records.at("wall_2");
+        EXPECT_GT(curved.segments.size(), 3u);
+        // The middle of a wall that bulges out of the room lies behind its reference normal.
+        EXPECT_EQ(curved.bowsInward, !inward);
+        // Walked along the inner side from its start, every segment's left normal faces the room.
+        for (const util::Vec4& s : curved.segments) {
+            EXPECT_GT(util::dot(Vec2(2.5f, 2) - s.xy(), Vec2(s.z, s.w)), 0);
+        }
+    }
+}
+
+TEST(XRayWallRecords, WallsAreNamedByFirstIndex) {
+    auto wall = std::make_shared<engine::model::Wall>();
+    auto other = std::make_shared<engine::model::Wall>();
+    const auto names = nameWalls({wall, other, wall});
+    EXPECT_EQ(names.at(wall), "wall_0");
+    EXPECT_EQ(names.at(other), "wall_1");
+}
+
+}  // namespace
+}  // namespace kv::viewer
