@@ -204,6 +204,9 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
     expectBalancedProgress();
     overview(*renderer, 55, 20);
+    // No style at all: the background alone.
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
     for (int style = 0; style < 6; ++style) {
         renderer->renderStyle = static_cast<RenderStyle>(style);
         renderer->dirty = true;
@@ -212,9 +215,13 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
         const auto floor = pixelAt(image, *renderer, kHallFloor);
         SCOPED_TRACE(style);
         if (style == static_cast<int>(RenderStyle::AmbientOcclusion)) {
-            // The occlusion alone: grey to white, opaque; below 3.0 there is none to show.
+            // The occlusion alone, grey to white; below 3.0 there is none, and the background
+            // shows.
             if (isEs3()) {
                 EXPECT_EQ(floor[0], floor[1]);
+                EXPECT_NE(image.pixels, background.pixels);
+            } else {
+                EXPECT_EQ(image.pixels, background.pixels);
             }
             continue;
         }
