@@ -75,9 +75,9 @@ void GlTest::TearDown() {
     gl_.reset();
 }
 
-void GlTest::loseContext() {
+void GlTest::loseContext(bool retire) {
     expectNoGlErrors();
-    viewer::rendering::gles20::GlContext::contextDestroyed();
+    if (retire) viewer::rendering::gles20::GlContext::contextDestroyed();
     gl_.reset();
     gl_ = makeContext();
     ASSERT_TRUE(gl_) << "no second headless OpenGL ES context";
