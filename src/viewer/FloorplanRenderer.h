@@ -20,7 +20,8 @@
 
 namespace kv::util {
 class Http;
-}
+struct Image;
+}  // namespace kv::util
 
 namespace kv::gltf {
 struct Material;
@@ -355,6 +356,13 @@ private:
         std::vector<std::shared_ptr<OtherFloorData>> floors;
     };
     XRayTable xRayTable_;
+
+    /// Makes the environment map of the current context from the kept picture. GL thread.
+    void uploadEnvironment();
+    /// The environment picture, kept so that a new context gets it again. Scene lock.
+    std::shared_ptr<util::Image> environmentImage_;
+    /// Owns `environmentTexture`'s name. GL thread.
+    std::shared_ptr<rendering::gles20::Texture> environmentMap_;
 
     /// True from `onSurfaceCreated` to `onSurfaceDestroyed`. GL thread.
     bool surfaceLive_ = false;
