@@ -132,6 +132,8 @@ void FloorplanRenderer::onSurfaceCreated() {
 
     glClearColor(0, 0, 0, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The environment picture of a lost context is given to this one.
+    uploadEnvironment();
     dirty = true;
 }
 
@@ -175,7 +177,7 @@ void FloorplanRenderer::releaseContextObjects() {
     metallicRoughnessFactorProgram.reset();
     normalProgram.reset();
     normalMapProgram.reset();
-    // The name died with its context; the picture is fetched again when asked for.
+    // The name died with its context; the kept picture is uploaded again into the next one.
     environmentTexture = 0;
 }
 
