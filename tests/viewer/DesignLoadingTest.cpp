@@ -133,11 +133,13 @@ TEST_F(Fixture, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
             EXPECT_TRUE(item->node->getGltfNode()) << why << " " << item->url << " has its model";
             if (item->isOpening) continue;
             ++placed;
-            // Plan (x, y) at elevation z stands at world (-x, z, -y): centred, on its height.
+            // Plan (x, y) at elevation z stands at world (-x, z, -y): centred, on its height (a
+            // wall-hung basin's model starts above its floor). The sample's sizes fit 1:1.
             const util::BoundingBox box = renderer->scenegraph->getBoundingBox(item->node);
+            const float lift = item->isGlb() ? item->bounds().min.z : 0;
             EXPECT_NEAR(box.center().x, -item->position.x / 100, 0.02f) << item->node->name;
             EXPECT_NEAR(box.center().z, -item->position.y / 100, 0.02f) << item->node->name;
-            EXPECT_NEAR(box.min.y, item->position.z / 100, 0.02f) << item->node->name;
+            EXPECT_NEAR(box.min.y, item->position.z / 100 + lift, 0.02f) << item->node->name;
         }
         EXPECT_EQ(placed, countOfType(*design, {"furniture", "structural"}));
 
