@@ -81,14 +81,14 @@ struct Fixture : ::testing::Test {
 
     void answer(Delivery delivery) {
         switch (delivery) {
-            case Delivery::AtOnce: break;
-            case Delivery::InOrder:
-                SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
-                break;
-            case Delivery::Reversed:
-                SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
-                break;
-            case Delivery::FromThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
+        case Delivery::AtOnce: break;
+        case Delivery::InOrder:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
+            break;
+        case Delivery::Reversed:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
+            break;
+        case Delivery::FromThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
         }
     }
 
