@@ -31,6 +31,8 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         renderer = std::make_shared<FloorplanRenderer>(std::make_shared<test::ScriptedHttp>());
+        // A see-through background, so that only the scene shows.
+        renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
         renderer->scenegraph->addNode(renderer->wallsNode, renderer->floorplanNode);
         // As a design turns its item layers: plan coordinates with the elevation up.
         renderer->furnitureNode->rotate(-90, {1, 0, 0});

@@ -34,7 +34,7 @@ constexpr int kHeight = 360;
 constexpr int kGroundFloor = 101;
 
 /// How the catalogue's answers come.
-enum class Timing { AtOnce, Late, Reversed, OtherThreads, AllFail };
+enum class Timing { AtOnce, Late, Reversed, OtherThreads, Offline, AllFailLate };
 
 const char* name(Timing timing) {
     switch (timing) {
@@ -42,7 +42,8 @@ const char* name(Timing timing) {
     case Timing::Late: return "late";
     case Timing::Reversed: return "reversed";
     case Timing::OtherThreads: return "from other threads";
-    case Timing::AllFail: return "all failing";
+    case Timing::Offline: return "offline";
+    case Timing::AllFailLate: return "every answer a failure, late";
     }
     return "";
 }
@@ -98,7 +99,7 @@ protected:
     std::shared_ptr<FloorplanRenderer> show(Timing timing) {
         http = std::make_shared<ScriptedHttp>();
         if (timing == Timing::AtOnce) SampleCatalogue::serveAtOnce(*http);
-        if (timing == Timing::AllFail) http->goOffline();
+        if (timing == Timing::Offline) http->goOffline();
         auto renderer = std::make_shared<FloorplanRenderer>(http);
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
@@ -123,6 +124,9 @@ protected:
             SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
             break;
         case Timing::OtherThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
+        case Timing::AllFailLate:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival, true);
+            break;
         default: break;
         }
     }
@@ -200,6 +204,9 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
     expectBalancedProgress();
     overview(*renderer, 55, 20);
+    // No style at all: the background alone.
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
     for (int style = 0; style < 6; ++style) {
         renderer->renderStyle = static_cast<RenderStyle>(style);
         renderer->dirty = true;
@@ -208,9 +215,13 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
         const auto floor = pixelAt(image, *renderer, kHallFloor);
         SCOPED_TRACE(style);
         if (style == static_cast<int>(RenderStyle::AmbientOcclusion)) {
-            // The occlusion alone: grey to white, opaque; below 3.0 there is none to show.
+            // The occlusion alone, grey to white; below 3.0 there is none, and the background
+            // shows.
             if (isEs3()) {
                 EXPECT_EQ(floor[0], floor[1]);
+                EXPECT_NE(image.pixels, background.pixels);
+            } else {
+                EXPECT_EQ(image.pixels, background.pixels);
             }
             continue;
         }
@@ -273,13 +284,16 @@ TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
 }
 
 TEST_F(SampleFlatTest, EveryRequestFailing) {
-    const auto renderer = show(Timing::AllFail);
-    expectBalancedProgress();
-    overview(*renderer, 50, 30);
-    const util::Image image = picture(*renderer);
-    savePicture(image);
-    // Walls and floors whose materials never came are still drawn, plain.
-    EXPECT_EQ(pixelAt(image, *renderer, kHallFloor)[3], 255);
+    for (const Timing timing : {Timing::Offline, Timing::AllFailLate}) {
+        SCOPED_TRACE(name(timing));
+        const auto renderer = show(timing);
+        expectBalancedProgress();
+        overview(*renderer, 50, 30);
+        const util::Image image = picture(*renderer);
+        savePicture(image, timing == Timing::Offline ? ".offline" : ".late");
+        // Walls and floors whose materials never came are still drawn, plain.
+        EXPECT_EQ(pixelAt(image, *renderer, kHallFloor)[3], 255);
+    }
 }
 
 TEST_F(SampleFlatTest, DrawnOnlyWhenAskedWhileAnswersArrive) {
