@@ -35,8 +35,11 @@ struct CheckReport {
 CheckReport checkAgainstBytes(GlTF& document);
 
 /// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children
-/// counted each time that they appear, hold at most `maxNodes` nodes. Fills `why` if not.
-bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why);
+/// counted each time that they appear, hold at most `maxNodes` nodes and draw at most
+/// `maxPrimitives` primitives (a mesh that a node names counts as one at least). Fills `why` if
+/// not.
+bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, int64_t maxPrimitives,
+                   std::string& why);
 
 /// About how many bytes the objects that a glTF JSON text describes will take once read (buffer
 /// data aside). An empty JSON object can become a kilobyte of material: a hostile text of a few
