@@ -111,6 +111,10 @@ private:
         if (!data.valid() || !isUnsigned(data.componentType()) || data.components() != 1) {
             return false;
         }
+        // GL reads indices tightly packed, whatever the stride says: the indices checked here
+        // have to be the ones that it draws.
+        const int size = componentSize(data.componentType());
+        if (indices.byteStride != 0 && indices.byteStride != size) return false;
         if (data.count() == 0) return true;
         // Primitives often share their indices: each accessor is scanned once.
         auto [largest, fresh] = largestIndex_.try_emplace(&indices, 0);
