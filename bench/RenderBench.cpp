@@ -60,13 +60,13 @@ struct Furniture {
         }
     }
 
-    std::vector<std::shared_ptr<Node>> place(int count) const {
+    std::vector<std::shared_ptr<Node>> place(int count, bool withModels = true) const {
         std::vector<std::shared_ptr<Node>> nodes;
         nodes.reserve(count);
         for (int i = 0; i < count; ++i) {
             nodes.push_back(std::make_shared<Node>("item"));
             nodes.back()->translate({0.001f * (i % 100) - 0.05f, 0.001f * (i / 100 % 100), 0});
-            nodes.back()->setGltfNode(models[i % kModels]);
+            if (withModels) nodes.back()->setGltfNode(models[i % kModels]);
         }
         return nodes;
     }
@@ -91,8 +91,12 @@ void attachDrawRemove(benchmark::State& state) {
     const auto layer = std::make_shared<Node>("furniture");
     scene.graph.addNode(layer);
     for (auto _ : state) {
-        const auto items = furniture.place(n);
-        for (const auto& item : items) scene.graph.addNode(item, layer);
+        // As items arrive: attached first, their models given when loaded.
+        const auto items = furniture.place(n, false);
+        for (size_t i = 0; i < items.size(); ++i) {
+            scene.graph.addNode(items[i], layer);
+            items[i]->setGltfNode(furniture.models[i % Furniture::kModels]);
+        }
         scene.update();
         scene.queue->render(scene.camera, program, false, false);
         for (const auto& item : items) scene.graph.removeNode(item);

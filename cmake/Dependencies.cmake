@@ -46,7 +46,11 @@ find_package(Java 1.8 COMPONENTS Development REQUIRED)
 include(UseJava)
 # The natives need only the headers; the tests start a Java VM of their own.
 add_library(kv_jni INTERFACE)
-if(NOT ANDROID)
+if(CMAKE_CROSSCOMPILING AND NOT ANDROID)
+  # The JDK's headers are the same on every processor, and nothing runs a VM here.
+  target_include_directories(kv_jni SYSTEM INTERFACE "$ENV{JAVA_HOME}/include"
+                                                     "$ENV{JAVA_HOME}/include/linux")
+elseif(NOT ANDROID)
   find_package(JNI REQUIRED COMPONENTS JVM)
   target_include_directories(kv_jni SYSTEM INTERFACE ${JNI_INCLUDE_DIRS})
 endif()

@@ -1,19 +1,37 @@
-# cmake -DSHADER_DIR=... -DOUTPUT_DIR=... -P EmbedShaders.cmake
+# cmake -DSHADER_DIR=... -DOUTPUT_DIR=... [-DHEADER=... -DNAMESPACE=... -DSNIPPET_DIRS=...]
+#       -P EmbedShaders.cmake
 # Turns every .vert and .frag file of SHADER_DIR into a C++ string constant in OUTPUT_DIR's
 # Shaders.h and Shaders.cpp, with each line `#include "name.glsl"` replaced by that snippet of the
-# same folder. "model_light.frag" becomes kModelLightFrag.
+# same folder, or else of the first of SNIPPET_DIRS (a ;-list) that has it. "model_light.frag"
+# becomes kModelLightFrag. HEADER is the include path of the header ("render/shaders/Shaders.h"
+# unless given) and NAMESPACE that of the constants (kv::viewer::rendering::shaders unless given).
 
 cmake_minimum_required(VERSION 3.22)
+
+if(NOT HEADER)
+  set(HEADER "render/shaders/Shaders.h")
+endif()
+if(NOT NAMESPACE)
+  set(NAMESPACE "kv::viewer::rendering::shaders")
+endif()
+
+function(find_snippet name path_var)
+  foreach(dir IN ITEMS "${SHADER_DIR}" ${SNIPPET_DIRS})
+    if(EXISTS "${dir}/${name}")
+      set(${path_var} "${dir}/${name}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${name}, included by a shader, is in none of ${SHADER_DIR} ${SNIPPET_DIRS}")
+endfunction()
 
 function(expand_includes text_var depth)
   set(text "${${text_var}}")
   string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" name "${line}")
-    if(NOT EXISTS "${SHADER_DIR}/${name}")
-      message(FATAL_ERROR "${name}, included by a shader, is not in ${SHADER_DIR}")
-    endif()
-    file(READ "${SHADER_DIR}/${name}" snippet)
+    find_snippet("${name}" snippet_path)
+    file(READ "${snippet_path}" snippet)
     if(depth LESS 4)
       math(EXPR next "${depth} + 1")
       expand_includes(snippet ${next})
@@ -26,8 +44,8 @@ endfunction()
 file(GLOB shaders RELATIVE "${SHADER_DIR}" "${SHADER_DIR}/*.vert" "${SHADER_DIR}/*.frag")
 list(SORT shaders)
 set(header "#pragma once\n\n// Made by the build from the shader files; do not edit.\n\n")
-string(APPEND header "namespace kv::viewer::rendering::shaders {\n\n")
-set(source "#include \"render/shaders/Shaders.h\"\n\nnamespace kv::viewer::rendering::shaders {\n\n")
+string(APPEND header "namespace ${NAMESPACE} {\n\n")
+set(source "#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n\n")
 foreach(shader IN LISTS shaders)
   file(READ "${SHADER_DIR}/${shader}" text)
   expand_includes(text 0)
@@ -42,8 +60,8 @@ foreach(shader IN LISTS shaders)
   string(APPEND header "extern const char ${symbol}[];\n")
   string(APPEND source "const char ${symbol}[] = R\"kvglsl(${text})kvglsl\";\n\n")
 endforeach()
-string(APPEND header "\n}  // namespace kv::viewer::rendering::shaders\n")
-string(APPEND source "}  // namespace kv::viewer::rendering::shaders\n")
+string(APPEND header "\n}  // namespace ${NAMESPACE}\n")
+string(APPEND source "}  // namespace ${NAMESPACE}\n")
 
 # Written only when changed, so that a touched shader rebuilds just its own object.
 foreach(kind header source)

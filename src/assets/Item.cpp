@@ -65,6 +65,8 @@ Mat4 turn(float degrees, const Vec3& axis) {
 const Vec3 kXAxis{1, 0, 0};
 const Vec3 kYAxis{0, 1, 0};
 const Vec3 kZAxis{0, 0, 1};
+/// Stands a y-up model up in the z-up item layers, facing the other way.
+const Mat4 kUpright = turn(90, kXAxis) * turn(180, kYAxis);
 
 /// The scale that makes `extent` (cm) as long as `size` (cm), without dividing by nothing.
 float fit(float size, float extent) {
@@ -353,42 +355,53 @@ void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
     {
         const std::lock_guard lock(mutex_);
         if (isOpening || bounds_.empty) bounds_ = box;
+        stoodUp_ = !isOpening && isGlb_ && model->version.compare(0, 2, "1.") != 0;
     }
     updateTransformLocked();
+    node->setGltfNode(isOpening ? fittedOpening(*model->scene) : itemContent(*model));
+}
 
-    const gltf::Scene& scene = *model->scene;
+std::shared_ptr<gltf::Node> Item::fittedOpening(const gltf::Scene& scene) const {
     NodesByName nodesByName;
     BoundsByName boundsByName;
     MaterialCopies materialCopies;
     util::BoundingBox treeBox;
-    std::shared_ptr<gltf::Node> root;
-    if (isOpening) {
-        root =
-            copyNodeTree(scene.nodes.front(), nodesByName, boundsByName, materialCopies, treeBox);
-        std::map<std::string, std::shared_ptr<gltf::Material>> materialsByName;
-        for (const auto& [source, copy] : materialCopies) materialsByName[copy->name] = copy;
-        if (!nodesByName.empty()) stretchOpening(nodesByName, boundsByName, size);
-        if (frameColor) {
-            const util::Vec4 colour = workingColour(*frameColor);
-            setDiffuse(materialsByName, "KV_DOORFRAME", colour);
-            if (objectType == "window") setDiffuse(materialsByName, "KV_DOOR", colour);
-        }
-        if (objectType == "door" && doorColor) {
-            setDiffuse(materialsByName, "KV_DOOR", workingColour(*doorColor));
-        }
-    } else {
-        const bool glb = isGlb();
-        root =
-            glb && model->version.compare(0, 2, "1.") != 0 ? standUp(scene) : scene.nodes.front();
-        const bool swaps = !materialSwaps().empty();
-        const bool lamps = !model->lights.empty() && light;
-        if (swaps || lamps) {
-            root = copyNodeTree(root, nodesByName, boundsByName, materialCopies, treeBox);
-        }
-        if (swaps) recordSlots(root);
-        if (lamps) setLamps(root, *light);
+    auto root =
+        copyNodeTree(scene.nodes.front(), nodesByName, boundsByName, materialCopies, treeBox);
+    if (!nodesByName.empty()) stretchOpening(nodesByName, boundsByName, size);
+
+    std::map<std::string, std::shared_ptr<gltf::Material>> materialsByName;
+    for (const auto& [source, copy] : materialCopies) materialsByName[copy->name] = copy;
+    if (frameColor) {
+        const util::Vec4 colour = workingColour(*frameColor);
+        setDiffuse(materialsByName, "KV_DOORFRAME", colour);
+        if (objectType == "window") setDiffuse(materialsByName, "KV_DOOR", colour);
     }
-    node->setGltfNode(root);
+    if (objectType == "door" && doorColor) {
+        setDiffuse(materialsByName, "KV_DOOR", workingColour(*doorColor));
+    }
+    return root;
+}
+
+std::shared_ptr<gltf::Node> Item::itemContent(const gltf::GlTF& model) {
+    const bool stoodUp = [this] {
+        const std::lock_guard lock(mutex_);
+        return stoodUp_;
+    }();
+    std::shared_ptr<gltf::Node> root = stoodUp ? standUp(*model.scene) : model.scene->nodes.front();
+    const bool swaps = !materialSwaps().empty();
+    const bool lamps = !model.lights.empty() && light;
+    // Only what the item changes is copied; otherwise it shows the cached nodes themselves.
+    if (swaps || lamps) {
+        NodesByName nodesByName;
+        BoundsByName boundsByName;
+        MaterialCopies materialCopies;
+        util::BoundingBox treeBox;
+        root = copyNodeTree(root, nodesByName, boundsByName, materialCopies, treeBox);
+    }
+    if (swaps) recordSlots(root);
+    if (lamps) setLamps(root, *light);
+    return root;
 }
 
 void Item::recordSlots(const std::shared_ptr<gltf::Node>& root) {
@@ -404,41 +417,14 @@ void Item::updateTransform() {
 
 void Item::updateTransformLocked() {
     const util::BoundingBox box = bounds();
-    const bool glb = isGlb();
-    const Vec3 t = Vec3(-position.x, position.y, position.z) / 100;
-    const Mat4 placed = translation(t) * turn(180 - rotation.z, kZAxis);
     const bool mirrorX = mirror[0] != 0;
     const bool mirrorY = mirror[1] != 0;
-    const Vec3 c = box.center();
-    const Mat4 upright = turn(90, kXAxis) * turn(180, kYAxis);
-
     if (isOpening) {
-        const Vec3 m(mirrorX ? -1 : 1, 1, mirrorY ? 1 : -1);
-        node->localMatrix = hasYUp(level)
-                                ? placed * translation({0, 0, size.z / 200}) * upright *
-                                      Mat4::scaling(m) * translation(-c)
-                                : placed * Mat4::scaling(m) * translation({-c.x, -c.y, 0});
+        node->localMatrix = openingMatrix(box);
         node->ownMirrored = !mirrorX != mirrorY;
         node->dirty = true;
-    } else if (glb) {
-        const Vec3 e = (box.max - box.min) * 100;
-        Vec3 k;
-        Vec3 offset;
-        if (hasYUp(level)) {
-            k = {fit(size.x, e.x), fit(size.z, e.y), fit(size.y, e.z)};
-            offset = {-c.x, -box.min.y, -c.z};
-            if (mirrorY) k.z = -k.z;
-        } else {
-            k = {fit(size.x, e.x), fit(size.y, e.y), fit(size.z, e.z)};
-            offset = {-c.x, -c.y, 0};
-            if (mirrorY) k.y = -k.y;
-        }
-        if (mirrorX) k.x = -k.x;
-        const float h = (level == -2 ? -size.z : size.z) / 200;
-        const Mat4 tilted = placed * translation({0, 0, h}) * turn(rotation.y, kYAxis) *
-                            turn(rotation.x, kXAxis) * translation({0, 0, -h});
-        node->localMatrix =
-            (hasYUp(level) ? tilted * upright : tilted) * Mat4::scaling(k) * translation(offset);
+    } else if (isGlb()) {
+        node->localMatrix = catalogueMatrix(box);
         node->ownMirrored = mirrorX != mirrorY;
         node->dirty = true;
     } else {
@@ -451,6 +437,52 @@ void Item::updateTransformLocked() {
         node->scale(k / 100);
     }
     node->update(node->getParent(), false, 0);
+}
+
+Mat4 Item::placement() const {
+    return translation(Vec3(-position.x, position.y, position.z) / 100) *
+           turn(180 - rotation.z, kZAxis);
+}
+
+Mat4 Item::openingMatrix(const util::BoundingBox& box) const {
+    // Turned and centred, never scaled: the stretch of the parts gives the opening's size.
+    const Vec3 c = box.center();
+    const Vec3 m(mirror[0] != 0 ? -1 : 1, 1, mirror[1] != 0 ? 1 : -1);
+    if (!hasYUp(level)) return placement() * Mat4::scaling(m) * translation({-c.x, -c.y, 0});
+    return placement() * translation({0, 0, size.z / 200}) * kUpright * Mat4::scaling(m) *
+           translation(-c);
+}
+
+Mat4 Item::catalogueMatrix(const util::BoundingBox& box) const {
+    const bool stoodUp = [this] {
+        const std::lock_guard lock(mutex_);
+        return stoodUp_;
+    }();
+    // A y-up model of these levels that was already stood up (its catalogue box too) is placed by
+    // the same rule in the z-up frame; turning it up again would lay it on its back.
+    const bool yUp = hasYUp(level) && !stoodUp;
+    const bool standing = hasYUp(level) && stoodUp;
+    const Vec3 c = box.center();
+    const Vec3 e = (box.max - box.min) * 100;
+    Vec3 k;
+    Vec3 offset;
+    if (yUp) {
+        k = {fit(size.x, e.x), fit(size.z, e.y), fit(size.y, e.z)};
+        offset = {-c.x, -box.min.y, -c.z};
+        if (mirror[1] != 0) k.z = -k.z;
+    } else {
+        k = {fit(size.x, e.x), fit(size.y, e.y), fit(size.z, e.z)};
+        offset = {-c.x, -c.y, standing ? -box.min.z : 0};
+        if (mirror[1] != 0) k.y = -k.y;
+    }
+    if (mirror[0] != 0) k.x = -k.x;
+    // The tilts about y and x turn about the point half the height above the placement.
+    const float h = (level == -2 ? -size.z : size.z) / 200;
+    const Mat4 tilted = placement() * translation({0, 0, h}) * turn(rotation.y, kYAxis) *
+                        turn(rotation.x, kXAxis) * translation({0, 0, -h});
+    // Rz(180) is the upright turn's Ry(180) seen in the z-up frame.
+    const Mat4 turned = yUp ? tilted * kUpright : standing ? tilted * turn(180, kZAxis) : tilted;
+    return turned * Mat4::scaling(k) * translation(offset);
 }
 
 void Item::setMaterial(const std::string& materialName, const std::string& materialId) {

@@ -99,8 +99,16 @@ private:
                      bool isFallback, const std::function<void()>& onDone);
     void loadModel(const std::string& modelUrl, bool isFallback, std::function<void()> onDone);
     void attachModelLocked(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box);
+    /// A copy of the first root, stretched to the opening and coloured.
+    std::shared_ptr<gltf::Node> fittedOpening(const gltf::Scene& scene) const;
+    /// The tree to show: stood up when it has y up, and copied when the item changes it.
+    std::shared_ptr<gltf::Node> itemContent(const gltf::GlTF& model);
     void recordSlots(const std::shared_ptr<gltf::Node>& root);
     void updateTransformLocked();
+    /// The design's point (x turned around) and turn about z.
+    util::Mat4 placement() const;
+    util::Mat4 openingMatrix(const util::BoundingBox& box) const;
+    util::Mat4 catalogueMatrix(const util::BoundingBox& box) const;
     std::string swapFor(const std::string& materialName) const;
     static void applyMaterial(const std::weak_ptr<Item>& item,
                               const std::shared_ptr<scenegraph::Node>& node,
@@ -114,6 +122,8 @@ private:
     std::weak_ptr<engine::ResourceManager> resourceManager_;
     util::BoundingBox bounds_;
     bool isGlb_ = false;
+    /// The attached model had y up and was stood up into the item layers' z-up frame.
+    bool stoodUp_ = false;
     std::map<std::string, std::string> materialSwaps_;
     std::map<std::string, std::vector<MaterialSlot>> materialSlots_;
 };

@@ -392,6 +392,22 @@ std::vector<CutterGroup> groupCutters(const std::vector<Cutter>& cutters) {
     return groups;
 }
 
+/// Six times the volume that the polygons enclose, negative for a solid turned inside out.
+double signedVolume(const CsgPolygons& polygons) {
+    if (polygons.empty()) return 0;
+    const util::Vec3 origin = polygons.front().vertices.front().position;
+    double sum = 0;
+    for (const auto& polygon : polygons) {
+        const auto& v = polygon.vertices;
+        for (size_t k = 2; k < v.size(); ++k) {
+            const util::Vec3 a = v[0].position - origin, b = v[k - 1].position - origin,
+                             c = v[k].position - origin;
+            sum += util::dot(a, util::cross(b, c));
+        }
+    }
+    return sum;
+}
+
 /// Sends the parts of `piece` outside `box` to `outside` and the part inside to `inside`.
 void cutToBox(CsgPolygon&& piece, const Box& box, CsgPolygons& outside, CsgPolygons& inside) {
     const CsgPlane faces[] = {{{1, 0, 0}, box.hi.x}, {{-1, 0, 0}, -box.lo.x},
@@ -428,6 +444,11 @@ CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& vol
     for (const auto& volume : volumes) {
         Cutter cutter{meshToPolygons(volume), nullptr, {}};
         if (cutter.polygons.empty()) continue;
+        // A volume of negative size comes out mirrored, inside out; as it stands it would cut
+        // away everything but itself.
+        if (signedVolume(cutter.polygons) < 0) {
+            for (auto& polygon : cutter.polygons) polygon.flip();
+        }
         for (const auto& polygon : cutter.polygons) cutter.box.extend(boxOf(polygon));
         cutter.box.lo -= util::Vec3(kVolumeMargin, kVolumeMargin, kVolumeMargin);
         cutter.box.hi += util::Vec3(kVolumeMargin, kVolumeMargin, kVolumeMargin);

@@ -81,8 +81,9 @@ bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
 }  // namespace
 
 bool isUsableOpening(const model::Opening& opening) {
-    return isUsable(opening.t) && isUsable(opening.size) && isUsable(opening.position.z) &&
-           isUsable(opening.rotation.z);
+    // Without a width and a height there is no hole; below zero the volume would be inside out.
+    return isUsable(opening.t) && isUsable(opening.size) && opening.size.x > 0 &&
+           opening.size.z > 0 && isUsable(opening.position.z) && isUsable(opening.rotation.z);
 }
 
 std::vector<NeighbourOpening> collectNeighbourOpenings(const WallGraph& graph,

@@ -44,7 +44,7 @@ MeshData fromCsgMesh(const CsgMesh& mesh);
 void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
                      const std::vector<CsgMesh>& volumes);
 
-/// Whether an opening's numbers can be built with.
+/// Whether an opening can be built: finite numbers within range, and a positive width and height.
 bool isUsableOpening(const model::Opening& opening);
 
 }  // namespace kv::engine

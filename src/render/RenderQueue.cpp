@@ -244,7 +244,7 @@ void RenderQueue::drawEntry(Entry& entry, ShaderProgram& program, bool shadowPas
             .bind(GL_ELEMENT_ARRAY_BUFFER);
         glDrawElements(static_cast<GLenum>(primitive->mode), indices->count,
                        static_cast<GLenum>(indices->componentType),
-                       reinterpret_cast<const void*>(static_cast<intptr_t>(indices->byteOffset)));
+                       gles20::bufferOffset(indices->byteOffset));
     } else if (!indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawArrays(static_cast<GLenum>(primitive->mode), 0,

@@ -20,7 +20,8 @@
 
 namespace kv::util {
 class Http;
-}
+struct Image;
+}  // namespace kv::util
 
 namespace kv::gltf {
 struct Material;
@@ -240,8 +241,10 @@ public:
     std::atomic<bool> sceneChanged{false};
 
     std::string backplateUrl;
-    std::unique_ptr<rendering::BackplateRenderer> backplateRenderer;
-    std::unique_ptr<rendering::OutlineRenderer> outlineRenderer;
+    // The passes are the renderer's alone; shared pointers only so that their types may stay
+    // incomplete here.
+    std::shared_ptr<rendering::BackplateRenderer> backplateRenderer;
+    std::shared_ptr<rendering::OutlineRenderer> outlineRenderer;
     std::shared_ptr<rendering::ItemEditHandle> itemEditHandle;
     unsigned int environmentTexture = 0;  ///< GL name of the environment map; 0 for none.
     std::string environmentUrl;
@@ -262,7 +265,7 @@ public:
     std::shared_ptr<scenegraph::Scenegraph> scenegraph;
     std::shared_ptr<scenegraph::Camera> camera;
     std::shared_ptr<scenegraph::CameraController> cameraController;
-    std::unique_ptr<rendering::SSAORenderer> ssaoRenderer;
+    std::shared_ptr<rendering::SSAORenderer> ssaoRenderer;
     std::shared_ptr<scenegraph::Light> sun;
     std::vector<std::shared_ptr<scenegraph::Light>> lights;  ///< The sun and the flash light.
     util::Vec4 ambientColor{0.8f, 0.8f, 0.8f, 1.0f};
@@ -293,11 +296,11 @@ public:
     std::shared_ptr<rendering::MetallicRoughnessFactorShaderProgram> metallicRoughnessFactorProgram;
     std::shared_ptr<rendering::NormalShaderProgram> normalProgram;
     std::shared_ptr<rendering::NormalShaderProgram> normalMapProgram;
-    std::unique_ptr<rendering::ScreenCopyPass> screenCopyPass;
+    std::shared_ptr<rendering::ScreenCopyPass> screenCopyPass;
 
     std::vector<util::Vec4> backgroundColors;
     bool backgroundHorizontal = false;
-    std::unique_ptr<rendering::GradientBackground> gradientBackground;
+    std::shared_ptr<rendering::GradientBackground> gradientBackground;
 
     MaterialMap materials;                            ///< Of the current design, by name.
     std::map<std::string, XRayWallData> wallRecords;  ///< Of the current design, by wall name.
@@ -308,12 +311,11 @@ private:
     // Frame steps.
     void runGlTasks();
     void drawStyle(int x, int y, int width, int height);
-    void drawSelection(int x, int y, int width, int height);
-    /// Shows or hides one wall record's nodes and wall-mounted items for a camera at plan point
-    /// `camera`. Scene lock held.
-    void updateXRayWall(const XRayWallData& wall, const util::Vec2& camera);
-    /// The ambient-occlusion texture of this frame, empty when off or not available.
-    std::shared_ptr<rendering::gles20::Texture> ambientOcclusionTexture() const;
+    /// Shows the walls in front of a camera at plan point `eye` and hides those behind it,
+    /// with the items mounted on them; true when a visibility changed. Scene lock held.
+    bool updateXRayWalls(const util::Vec2& eye);
+    /// Brings `xRayTable_` up to the current items and wall records. Scene lock held.
+    void refreshXRayTable();
     void releaseContextObjects();
 
     // Completions of the design load, holding the renderer through a shared reference.
@@ -325,6 +327,42 @@ private:
     void receiveOpening(const engine::Asset& asset, const ObjectGroups& groups,
                         const OpeningWallNodes& wallNodes,
                         const std::shared_ptr<ProgressAccumulator>& progress);
+
+    /// The x-ray records in test order (the current design's by name, then each other floor's)
+    /// laid out flat, each with the nodes that it shows and hides: its own, then the items that
+    /// hang on it, which are found once rather than in every frame. It keeps alive what it was
+    /// made from, so that a replaced list of records or items is always told apart.
+    struct XRayTable {
+        struct Wall {
+            util::Vec2 center;
+            util::Vec2 normal;
+            bool bothSidesOutside = false;
+            bool bowsInward = false;
+            uint32_t firstSegment = 0;
+            uint32_t segmentCount = 0;
+            uint32_t firstNode = 0;
+            uint32_t nodeCount = 0;  ///< The record's own nodes, then its items'.
+            uint32_t ownNodeCount = 0;
+            scenegraph::Node* cutNode = nullptr;
+        };
+        std::vector<Wall> walls;
+        std::vector<util::Vec4> segments;
+        std::vector<scenegraph::Node*> nodes;
+        // What the table was made from.
+        std::vector<std::shared_ptr<data::Item>> items;
+        size_t recordCount = 0;
+        std::shared_ptr<engine::WallEdge> firstSide;
+        std::shared_ptr<engine::WallEdge> lastSide;
+        std::vector<std::shared_ptr<OtherFloorData>> floors;
+    };
+    XRayTable xRayTable_;
+
+    /// Makes the environment map of the current context from the kept picture. GL thread.
+    void uploadEnvironment();
+    /// The environment picture, kept so that a new context gets it again. Scene lock.
+    std::shared_ptr<util::Image> environmentImage_;
+    /// Owns `environmentTexture`'s name. GL thread.
+    std::shared_ptr<rendering::gles20::Texture> environmentMap_;
 
     /// True from `onSurfaceCreated` to `onSurfaceDestroyed`. GL thread.
     bool surfaceLive_ = false;

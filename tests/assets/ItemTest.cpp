@@ -334,8 +334,8 @@ BoundingBox designBox(const Object& o) {
 }
 
 TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
-    // glTF 2.0 models have y up and stand up in the item layers; level 3 is a y-up model whose
-    // catalogue box is y-up too.
+    // glTF 2.0 models have y up and stand up in the item layers, their catalogue box given in
+    // that frame; level 3 of glTF 1.0 is a y-up model whose catalogue box is y-up too.
     struct Model {
         int level;
         std::string version;
@@ -346,6 +346,8 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
         {0, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {-2, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {3, "1.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
+        {-1, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
+        {3, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
     };
     for (const Model& m : models) {
         for (const float turn : {0.f, 90.f, 270.f}) {
@@ -362,6 +364,53 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
                 EXPECT_EQ(item->node->effectiveMirrored, (mirror.x != 0) != (mirror.y != 0));
                 scene.removeNode(item->node);
             }
+        }
+    }
+}
+
+/// The world box of the first node below `node` whose name ends in `suffix`.
+BoundingBox partBox(Scenegraph& scene, const std::shared_ptr<scenegraph::Node>& node,
+                    const std::string& suffix) {
+    for (const auto& child : node->getChildren()) {
+        const std::string& name = child->name;
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return scene.getBoundingBox(child);
+        }
+        const BoundingBox below = partBox(scene, child, suffix);
+        if (!below.empty) return below;
+    }
+    return {};
+}
+
+TEST_F(Fixture, YUpLevelsOfGltf2ModelsArePlacedAsTheirGltf1Twins) {
+    // The same model, once as glTF 1.0 (y up, as placed) and once as glTF 2.0 (stood up on
+    // attachment, its catalogue box given in that frame): its top and its front (+z) end up in
+    // the same places, so the stood-up model is not turned up a second time.
+    const auto model = [](const std::string& version) {
+        auto body = boxNode("body", {-0.3f, 0, -0.2f}, {0.5f, 0.7f, 0.3f});
+        body->children = {boxNode("top", {-0.3f, 0.7f, -0.2f}, {0.5f, 0.8f, 0.4f}),
+                          boxNode("front", {-0.3f, 0, 0.3f}, {0.5f, 0.7f, 0.4f})};
+        return document(version, {body});
+    };
+    for (const int level : {-1, 3}) {
+        for (const float turn : {0.f, 90.f}) {
+            Object o = object();
+            o.rotation.z = turn;
+            auto yUp = place(o, glbAsset("m.glb", {-30, 0, -20}, {50, 80, 40}, level));
+            yUp->attachModel(model("1.0"), {}, nullptr);
+            auto stood = place(o, glbAsset("m.glb", {-30, -40, 0}, {50, 20, 80}, level));
+            stood->attachModel(model("2.0"), {}, nullptr);
+            scene.update(0);
+            for (const char* part : {"top", "front"}) {
+                const BoundingBox expected = partBox(scene, yUp->node, part);
+                ASSERT_FALSE(expected.empty);
+                EXPECT_THAT(partBox(scene, stood->node, part), IsNear(expected, 1e-4f))
+                    << "level " << level << " turn " << turn << " " << part;
+            }
+            EXPECT_THAT(worldBox(*stood), IsNear(designBox(o), 1e-4f));
+            scene.removeNode(yUp->node);
+            scene.removeNode(stood->node);
         }
     }
 }

@@ -152,6 +152,9 @@ TEST(LegacyReply, ReadsTopLevelAssetsOnly) {
          {"", "<assets", "{}", "<list><assets><asset id='1'/></assets></list>"}) {
         EXPECT_THAT(parseLegacyAssetList(bytes(reply)), IsEmpty()) << reply;
     }
+    std::string deep = "<assets><asset id='1'>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    test::runOnSmallStack([&] { EXPECT_THAT(parseLegacyAssetList(bytes(deep)), IsEmpty()); });
 }
 
 TEST(IdsJson, IsCompactEscapedAndKeepsDuplicates) {

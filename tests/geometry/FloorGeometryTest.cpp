@@ -223,6 +223,34 @@ TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
     }
 }
 
+TEST(FloorGeometry, ATextureChainEndsAfterTwoHundredSides) {
+    // A ring of 201 walls: each face of the ring is one chain too long.
+    constexpr int kWalls = 201;
+    DesignBuilder b;
+    std::vector<Vec3> corners;
+    for (int i = 0; i < kWalls; ++i) {
+        const double a = 2 * util::kPi * i / kWalls;
+        corners.push_back(
+            {static_cast<float>(30 * std::cos(a)), static_cast<float>(30 * std::sin(a)), 0});
+    }
+    b.room(corners);
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    int startingAtZero = 0;
+    for (const auto& mesh : meshes) {
+        if (mesh.name.find("_left") == std::string::npos &&
+            mesh.name.find("_right") == std::string::npos) {
+            continue;
+        }
+        float least = INFINITY;
+        for (const auto& v : mesh.vertices) {
+            if (std::abs(v.normal.y) < 1e-3f) least = std::min(least, std::abs(v.u));
+        }
+        if (least < 1e-3f) ++startingAtZero;
+    }
+    // Each face's chain starts at 0, and the one side that each chain did not reach starts anew.
+    EXPECT_EQ(startingAtZero, 4);
+}
+
 TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
     DesignBuilder b;
     b.wall({0, 0, 0}, {0, 0, 0});      // no length

@@ -166,6 +166,20 @@ TEST(WallOpenings, ACurvedWallTurnsItsOpeningsAlongTheCurve) {
     EXPECT_EQ(test::windingAt(triangles, meshPoint(centre, 0.4f)), 1);
 }
 
+TEST(WallOpenings, AnOpeningWithoutSizeIsPassedOver) {
+    // A negative size would turn the volume inside out and cut away all of the wall but itself.
+    for (auto [width, height] : {std::pair{-1.0f, 1.0f}, {1.0f, -1.0f}, {0.0f, 1.0f}}) {
+        DesignBuilder b;
+        auto& wall = b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
+        b.opening(wall, 0.5f, "7002", width, height, 1, "window");
+        b.opening(wall, 0.2f, "", 0.5f, 0.5f, 1, "window");
+        const auto triangles = test::trianglesOf(buildFloorGeometry(*b.design(), false, 0));
+        EXPECT_NEAR(test::volumeOf(triangles), (4 * kHeight - 0.25) * kThickness, 1e-4);
+        EXPECT_LT(test::openness(triangles), 1e-4);
+        EXPECT_EQ(test::misfacedCount(triangles), 0);
+    }
+}
+
 TEST(WallOpenings, ThresholdsBecomePartsOfTheirOwn) {
     DesignBuilder b;
     auto& wall = b.wall({0, 0, 0}, {8, 0, 0}, kThickness, kHeight);

@@ -129,7 +129,7 @@ TEST_F(GlObject, UploadsABufferViewWhateverItsTarget) {
 TEST_F(GlObject, BringsPicturesToPowersOfTwoOnlyWithoutOpenGlEs3) {
     const auto image = std::make_shared<util::Image>(300, 200, util::Vec4(1, 0, 0, 1));
     image->channels = 3;
-    image->pixels.resize(300 * 200 * 3);
+    image->pixels.resize(size_t{300} * 200 * 3);
     const Texture texture(image);
     EXPECT_EQ(texture.width(), isEs3() ? 300 : 256);
     EXPECT_EQ(texture.height(), isEs3() ? 200 : 256);

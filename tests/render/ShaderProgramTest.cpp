@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "render/ShadowMap.h"
 #include "render/programs/DepthShaderProgram.h"
 #include "render/programs/MetallicRoughnessFactorShaderProgram.h"
@@ -13,6 +16,7 @@
 #include "scene/Light.h"
 #include "support/GlTest.h"
 #include "support/LogCapture.h"
+#include "support/Paths.h"
 #include "support/RenderScene.h"
 
 namespace kv::viewer::rendering {
@@ -34,36 +38,47 @@ protected:
         return light;
     }
 
+    /// Linked here, and accepted by the reference compiler, which holds to the letter of GLSL ES
+    /// as phone drivers do where Mesa is lenient.
+    void expectLinked(const gles20::Program& program, const std::string& variant) {
+        EXPECT_TRUE(program.isLinked()) << variant;
+        if (!isEs3() || std::system("command -v glslangValidator > /dev/null 2>&1") != 0) return;
+        for (const auto& [stage, source] : {std::pair{".vert", &program.vertexSource()},
+                                            std::pair{".frag", &program.fragmentSource()}}) {
+            const std::string path = test::outputPath("glsl." + variant + stage);
+            std::ofstream(path) << *source;
+            const std::string command = "glslangValidator " + path + " > " + path + ".log 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << "see " << path << ".log";
+        }
+    }
+
     test::RenderScene scene;
 };
 
 // Every variant of every program, on the contexts it is meant for.
 TEST_F(ShaderPrograms, EveryVariantCompilesAndLinks) {
     const test::LogCapture log;
-    EXPECT_TRUE(ShadowShaderProgram().isLinked());
-    EXPECT_TRUE(MetallicRoughnessFactorShaderProgram().isLinked());
-    EXPECT_TRUE(NormalShaderProgram(false).isLinked());
-    EXPECT_TRUE(NormalShaderProgram(true).isLinked());
-    EXPECT_TRUE(DepthShaderProgram().isLinked());
-    if (isEs3()) {
-        EXPECT_TRUE(NormalDepthShaderProgram().isLinked());
-    }
+    expectLinked(ShadowShaderProgram(), "shadow");
+    expectLinked(MetallicRoughnessFactorShaderProgram(), "factor");
+    expectLinked(NormalShaderProgram(false), "normal");
+    expectLinked(NormalShaderProgram(true), "normal-mapped");
+    expectLinked(DepthShaderProgram(), "depth");
+    if (isEs3()) expectLinked(NormalDepthShaderProgram(), "normal-depth");
 
     ModelShaderProgram model;
-    EXPECT_TRUE(model.isLinked());
+    expectLinked(model, "model-ambient");
     const auto plain =
         std::make_shared<Light>("lamp", util::Vec4(0, 1, 0, 0), util::Vec4(1, 1, 1, 1));
     const auto shadowing = shadowLight();
     model.use();
     model.setLights(scene.camera, {0.2f, 0.2f, 0.2f}, {plain, shadowing, plain}, nullptr);
-    EXPECT_TRUE(model.isLinked());
+    expectLinked(model, "model-lights");
     EXPECT_TRUE(model.shadowsAllowed());
     EXPECT_THAT(model.fragmentSource(), HasSubstr("uniform sampler2D uShadowMap_1;"));
     EXPECT_THAT(model.fragmentSource(), HasSubstr("uniform vec4 uLightPosition_2;"));
     EXPECT_THAT(model.fragmentSource(), Not(HasSubstr("uShadowMap_0")));
 
     MetallicRoughnessShaderProgram metallicRoughness;
-    EXPECT_TRUE(metallicRoughness.isLinked());
     const gles20::Texture panorama(4, 4, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
     GLuint cube = 0;
     glGenTextures(1, &cube);
@@ -74,7 +89,9 @@ TEST_F(ShaderPrograms, EveryVariantCompilesAndLinks) {
             const bool equirectangular = envMap == panorama.name();
             metallicRoughness.setLights(scene.camera, {}, {shadows ? shadowing : plain}, nullptr,
                                         envMap, equirectangular);
-            EXPECT_TRUE(metallicRoughness.isLinked());
+            expectLinked(metallicRoughness,
+                         std::string("metallic-roughness") + (shadows ? "-shadows" : "") +
+                             (envMap ? (equirectangular ? "-panorama" : "-cube") : ""));
             EXPECT_EQ(metallicRoughness.hasShadowCode(), shadows);
             EXPECT_EQ(metallicRoughness.hasEnvironmentCode(), envMap != 0);
         }

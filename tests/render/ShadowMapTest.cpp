@@ -96,7 +96,9 @@ struct Occluder {
     const char* name;
     bool textured;     ///< with a texture whose alpha is 0.5
     bool transparent;  ///< the material's flag
-    bool castsShadow;
+    bool visible;      ///< the node's own flags
+    bool castsShadowFlag;
+    bool castsShadow;  ///< what the picture must show
 };
 
 class ShadowCasting : public ShadowMaps, public ::testing::WithParamInterface<Occluder> {};
@@ -115,7 +117,10 @@ TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
     const Vec4 floorColour(0.5f, 0.5f, 1, 1);
     scene.add(
         {test::meshOf({test::floorSquare(-3, -3, 3, 3, 0, test::commonMaterial(floorColour))})});
-    scene.add({test::boxMesh({-0.5f, 0.8f, -0.5f}, {0.5f, 1.2f, 0.5f}, boxMaterial)});
+    auto box = scene.add({test::boxMesh({-0.5f, 0.8f, -0.5f}, {0.5f, 1.2f, 0.5f}, boxMaterial)});
+    box->ownVisible = occluder.visible;
+    box->ownCastsShadow = occluder.castsShadowFlag;
+    box->dirty = true;
     const Vec3 towardsLight = util::normalize(Vec3(5, 10, 0));
     const auto light = addLight({towardsLight, 0});
     light->viewShadowMap = std::make_shared<ShadowMap>(light, 512, 512);
@@ -155,11 +160,14 @@ TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
 }
 
 // The shadow program reads the texture only of materials flagged transparent.
-INSTANTIATE_TEST_SUITE_P(Materials, ShadowCasting,
-                         ::testing::Values(Occluder{"Opaque", false, false, true},
-                                           Occluder{"Glass", true, true, false},
-                                           Occluder{"TexturedUnflagged", true, false, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Materials, ShadowCasting,
+    ::testing::Values(Occluder{"Opaque", false, false, true, true, true},
+                      Occluder{"Glass", true, true, true, true, false},
+                      Occluder{"TexturedUnflagged", true, false, true, true, true},
+                      Occluder{"Hidden", false, false, false, true, true},
+                      Occluder{"NotCasting", false, false, true, false, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace kv::viewer::rendering

@@ -13,6 +13,7 @@
 
 // llvmpipe frees its fences after a lock-free check that the thread sanitizer cannot follow, and
 // hands their memory to the next object: reports inside Mesa say nothing about our code.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): its name is given
 extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
     return "race:swrast_dri.so\n";
 }
@@ -74,9 +75,9 @@ void GlTest::TearDown() {
     gl_.reset();
 }
 
-void GlTest::loseContext() {
+void GlTest::loseContext(bool retire) {
     expectNoGlErrors();
-    viewer::rendering::gles20::GlContext::contextDestroyed();
+    if (retire) viewer::rendering::gles20::GlContext::contextDestroyed();
     gl_.reset();
     gl_ = makeContext();
     ASSERT_TRUE(gl_) << "no second headless OpenGL ES context";
@@ -101,7 +102,7 @@ std::string GlTest::savePicture(const util::Image& image, const std::string& suf
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    const std::string path = outputPath(
+    std::string path = outputPath(
         name + (host::HeadlessGl::versionFromEnvironment() == 2 ? ".es2" : ".es3") + ".png");
     host::HeadlessGl::writePng(image, path);
     return path;

@@ -25,8 +25,9 @@ protected:
 
     bool isEs3() const { return gl_->majorVersion() >= 3; }
     /// Replaces the context by a new one, as when the surface is lost: the old context is retired
-    /// and destroyed, the new one registered.
-    void loseContext();
+    /// and destroyed, the new one registered. Without `retire` the old context is destroyed
+    /// unannounced, as when a second surface creation arrives without a surface destruction.
+    void loseContext(bool retire = true);
     /// Fails the test now if GL reported errors since the last check.
     void expectNoGlErrors();
 

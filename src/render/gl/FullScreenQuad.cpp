@@ -14,7 +14,7 @@ void pointAt(GLint location, int firstFloat) {
     if (location < 0) return;
     glEnableVertexAttribArray(static_cast<GLuint>(location));
     glVertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(static_cast<intptr_t>(firstFloat * 4)));
+                          bufferOffset(intptr_t{firstFloat} * 4));
 }
 
 }  // namespace

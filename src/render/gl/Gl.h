@@ -4,6 +4,8 @@
 // links nothing newer: the 3.0 functions are pointers in this namespace, fetched at run time by
 // `GlContext` when the context offers them, and null until then.
 
+#include <cstdint>
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -120,6 +122,11 @@
     X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ)
 
 namespace kv::viewer::rendering::gles20 {
+
+/// An offset into the bound buffer, in the pointer that GL takes for it.
+inline const void* bufferOffset(intptr_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
 
 #define KV_DECLARE_GLES3_POINTER(type, name) extern type name;
 KV_GLES3_FUNCTIONS(KV_DECLARE_GLES3_POINTER)

@@ -103,9 +103,12 @@ bool GlContext::isVersionAtLeast(int major, int minor) {
 
 bool GlContext::loadGles3EntryPoints() {
     bool complete = true;
+    // A type in a cast cannot stand in parentheses.
+    // NOLINTBEGIN(bugprone-macro-parentheses)
 #define KV_FETCH_GLES3_POINTER(type, name)                   \
     name = reinterpret_cast<type>(eglGetProcAddress(#name)); \
     complete = complete && name != nullptr;
+    // NOLINTEND(bugprone-macro-parentheses)
     KV_GLES3_FUNCTIONS(KV_FETCH_GLES3_POINTER)
 #undef KV_FETCH_GLES3_POINTER
     return complete;

@@ -19,10 +19,9 @@ const std::shared_ptr<gltf::Accessor>* findAccessor(const gltf::Primitive& primi
 }
 
 void pointAt(const VertexAttribute& input, const gltf::Accessor& accessor, int components) {
-    glVertexAttribPointer(
-        static_cast<GLuint>(input.location()), components,
-        static_cast<GLenum>(accessor.componentType), GL_FALSE, accessor.byteStride,
-        reinterpret_cast<const void*>(static_cast<intptr_t>(accessor.byteOffset)));
+    glVertexAttribPointer(static_cast<GLuint>(input.location()), components,
+                          static_cast<GLenum>(accessor.componentType), GL_FALSE,
+                          accessor.byteStride, gles20::bufferOffset(accessor.byteOffset));
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void CachedUniform<T>::reset(const gles20::Program& program, const char* name) {
 
 template <class T>
 void CachedUniform<T>::set(const T& value) {
-    if (value == last_ && value == value) return;
+    if (value == last_) return;  // false for a NaN on either side
     last_ = value;
     send(value);
 }

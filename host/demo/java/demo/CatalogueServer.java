@@ -21,7 +21,18 @@ import java.util.concurrent.TimeUnit;
  * Anything else is a 404. It remembers what it served and what it could not.
  */
 final class CatalogueServer implements AutoCloseable {
+    /** How the server answers; tests make it misbehave. */
+    enum Answers {
+        FILES,
+        NOT_FOUND,
+        GARBAGE,
+        NEVER,
+    }
+
     private final Path root;
+    private volatile Answers answers = Answers.FILES;
+    private volatile long delayMs;
+    private volatile boolean closing;
     private final HttpServer server;
     private final ExecutorService workers = Executors.newFixedThreadPool(4);
     private final List<String> served = new ArrayList<>();
@@ -41,6 +52,15 @@ final class CatalogueServer implements AutoCloseable {
         return "http://" + address.getAddress().getHostAddress() + ":" + address.getPort();
     }
 
+    void answer(Answers how) {
+        answers = how;
+    }
+
+    /** Every answer waits this long first. */
+    void delay(long ms) {
+        delayMs = ms;
+    }
+
     synchronized List<String> served() {
         return new ArrayList<>(served);
     }
@@ -50,6 +70,16 @@ final class CatalogueServer implements AutoCloseable {
     }
 
     private void answer(HttpExchange exchange) throws IOException {
+        pause(answers == Answers.NEVER ? Long.MAX_VALUE : delayMs);
+        if (answers == Answers.NOT_FOUND || answers == Answers.NEVER) {
+            exchange.sendResponseHeaders(404, -1);
+            exchange.close();
+            return;
+        }
+        if (answers == Answers.GARBAGE) {
+            send(exchange, "\u0000\u00ffnot what was asked for{[<".getBytes("UTF-8"));
+            return;
+        }
         try (InputStream body = exchange.getRequestBody()) {
             while (body.read() >= 0) {
                 // The body does not choose the answer.
@@ -69,10 +99,26 @@ final class CatalogueServer implements AutoCloseable {
             exchange.close();
             return;
         }
-        byte[] bytes = Files.readAllBytes(file);
+        send(exchange, Files.readAllBytes(file));
+    }
+
+    private static void send(HttpExchange exchange, byte[] bytes) throws IOException {
         exchange.sendResponseHeaders(200, bytes.length);
         try (OutputStream out = exchange.getResponseBody()) {
             out.write(bytes);
+        }
+    }
+
+    /** Waits, but not past closing. */
+    private void pause(long ms) {
+        long end = ms == Long.MAX_VALUE ? Long.MAX_VALUE : System.nanoTime() / 1_000_000 + ms;
+        while (!closing && System.nanoTime() / 1_000_000 < end) {
+            try {
+                Thread.sleep(5);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
         }
     }
 
@@ -87,6 +133,7 @@ final class CatalogueServer implements AutoCloseable {
 
     @Override
     public void close() {
+        closing = true;
         server.stop(0);
         workers.shutdownNow();
         try {

@@ -1,0 +1,116 @@
+// The pictures behind the floor-plan renderer's scene: the backplate and the environment map,
+// fetched by URL. Replies arrive on any thread; a reply is used only while its URL is still the
+// one asked for last, which is decided under the scene lock together with the write it leads to.
+
+#include <cstdio>
+#include <utility>
+
+#include "foundation/Http.h"
+#include "foundation/Image.h"
+#include "foundation/LogMessage.h"
+#include "passes/BackplateRenderer.h"
+#include "render/gl/GlContext.h"
+#include "render/gl/Texture.h"
+#include "scene/Scenegraph.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+
+namespace {
+
+/// Decodes a reply; an empty pointer, with a log line, when the bytes are no picture.
+std::shared_ptr<util::Image> decodePicture(const std::vector<uint8_t>& bytes,
+                                           const std::string& url) {
+    auto image = std::make_shared<util::Image>(bytes);
+    if (image->valid) return image;
+    util::LogMessage(util::LogLevel::Error) << "Could not decode the picture of " << url;
+    return nullptr;
+}
+
+}  // namespace
+
+void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::BackplateType type) {
+    util::LogMessage(util::LogLevel::Debug) << "setBackplateImage: " << url;
+    {
+        const auto lock = scenegraph->lockScene();
+        if (url == backplateUrl || url.empty()) {
+            // The same picture again shows it; an empty URL hides it and keeps it for later.
+            if (url.empty() && backplateUrl.empty()) return;
+            if (backplateRenderer) backplateRenderer->setVisible(!url.empty());
+            dirty = true;
+            return;
+        }
+        backplateUrl = url;
+    }
+    std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
+    httpClient->get(
+        url,
+        [weakSelf, url, type](const std::vector<uint8_t>& bytes) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            const auto image = decodePicture(bytes, url);
+            if (!image) return;
+            const auto lock = self->scenegraph->lockScene();
+            if (self->backplateUrl != url || !self->backplateRenderer) return;
+            self->backplateRenderer->setImage(image, type);
+            self->dirty = true;
+        },
+        [] {});
+    if (backplateRenderer) backplateRenderer->setVisible(true);
+    dirty = true;
+}
+
+void FloorplanRenderer::loadEnvironment(std::string url) {
+    {
+        const auto lock = scenegraph->lockScene();
+        if (url == environmentUrl) return;
+        environmentUrl = url;
+        if (url.empty()) {
+            environmentImage_.reset();
+            environmentMap_.reset();
+            environmentTexture = 0;
+            dirty = true;
+            return;
+        }
+    }
+    std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
+    httpClient->get(
+        url,
+        [weakSelf, url](const std::vector<uint8_t>& bytes) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            auto image = decodePicture(bytes, url);
+            if (!image) return;
+            {
+                const auto lock = self->scenegraph->lockScene();
+                if (self->environmentUrl != url) return;
+                self->environmentImage_ = std::move(image);
+            }
+            // The upload needs the GL thread; it waits for the start of the next frame.
+            self->postGlTask([weakSelf] {
+                if (const auto renderer = weakSelf.lock()) renderer->uploadEnvironment();
+            });
+        },
+        [] {
+            std::fputs("Failed to load environment texture: \n", stdout);
+            std::fflush(stdout);
+        });
+}
+
+void FloorplanRenderer::uploadEnvironment() {
+    const auto lock = scenegraph->lockScene();
+    if (!environmentImage_) return;
+    // Brought to powers of two on OpenGL ES 2.0, where other sizes cannot be mipmapped.
+    auto map = std::make_shared<rendering::gles20::Texture>(environmentImage_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    environmentMap_ = std::move(map);
+    environmentTexture = environmentMap_->name();
+    dirty = true;
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,177 @@
+#include "viewer/ModelRenderer.h"
+
+#include "foundation/LogMessage.h"
+#include "foundation/Mat3.h"
+#include "models/gltf/GlTF.h"
+#include "passes/GradientBackground.h"
+#include "render/RenderQueue.h"
+#include "render/ShadowMap.h"
+#include "render/gl/Framebuffer.h"
+#include "render/gl/GlContext.h"
+#include "render/programs/ModelShaderProgram.h"
+#include "scene/Camera.h"
+#include "scene/CameraController.h"
+#include "scene/Light.h"
+#include "scene/Scenegraph.h"
+
+namespace kv::viewer {
+
+namespace {
+
+constexpr util::Vec4 kSunPosition{-0.5f, 1.0f, 0.75f, 0.0f};
+constexpr util::Vec4 kSunColour{0.15f, 0.15f, 0.15f, 1.0f};
+constexpr int kViewShadowMapSize = 2048;
+constexpr int kSceneShadowMapSize = 1024;
+constexpr float kFieldOfViewDegrees = 75.0f;
+constexpr float kNearPlane = 0.2f;
+constexpr float kFarPlane = 40.0f;
+
+int millisecondsBetween(ModelRenderer::Clock::time_point from,
+                        ModelRenderer::Clock::time_point to) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+/// The shadow maps take their box in plan coordinates, the world turned half around the y axis.
+util::BoundingBox toPlanFrame(const util::BoundingBox& world) {
+    util::BoundingBox plan;
+    if (world.empty) return plan;
+    plan.extend(util::Vec3(-world.max.x, world.min.y, -world.max.z));
+    plan.extend(util::Vec3(-world.min.x, world.max.y, -world.min.z));
+    return plan;
+}
+
+}  // namespace
+
+ModelRenderer::ModelRenderer()
+    : modelNode(std::make_shared<scenegraph::Node>("glTF")),
+      scenegraph(std::make_shared<scenegraph::Scenegraph>()),
+      camera(std::make_shared<scenegraph::Camera>("camera")),
+      startTime(Clock::now()),
+      frameTime(startTime),
+      renderQueue(std::make_shared<rendering::RenderQueue>()) {
+    scenegraph->addListener(renderQueue.get());
+    auto sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
+    sun->castShadows = true;
+    lights.push_back(sun);
+    scenegraph->addNode(camera);
+    scenegraph->addNode(modelNode);
+    scenegraph->addNode(sun);
+}
+
+ModelRenderer::~ModelRenderer() {
+    scenegraph->removeListener(renderQueue.get());
+}
+
+void ModelRenderer::onSurfaceCreated() {
+    // A second creation without a destruction means the context was replaced.
+    if (surfaceLive_) releaseContextObjects();
+    rendering::gles20::GlContext::contextCreated();
+    surfaceLive_ = true;
+    util::LogMessage(util::LogLevel::Debug) << "onSurfaceCreated()";
+    modelProgram = std::make_shared<rendering::ModelShaderProgram>();
+    gradientBackground = std::make_unique<rendering::GradientBackground>();
+    gradientBackground->setColors(backgroundColors, backgroundHorizontal);
+}
+
+void ModelRenderer::onSurfaceChanged(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+    util::LogMessage(util::LogLevel::Debug)
+        << "onSurfaceChanged(" << width << ", " << height << ")";
+    const auto lock = scenegraph->lockScene();
+    camera->setPerspective(kFieldOfViewDegrees,
+                           static_cast<float>(width) / static_cast<float>(height), kNearPlane,
+                           kFarPlane);
+    if (cameraController) cameraController->projection = camera->projection;
+}
+
+void ModelRenderer::onSurfaceDestroyed() {
+    releaseContextObjects();
+    util::LogMessage(util::LogLevel::Debug) << "onSurfaceDestroyed()";
+}
+
+void ModelRenderer::releaseContextObjects() {
+    // Retired first, so that every wrapper dropped below abandons its name without a GL call.
+    rendering::gles20::GlContext::contextDestroyed();
+    surfaceLive_ = false;
+    renderQueue->releaseBuffers();
+    const auto lock = scenegraph->lockScene();
+    for (const auto& light : lights) {
+        light->viewShadowMap.reset();
+        light->sceneShadowMap.reset();
+    }
+}
+
+void ModelRenderer::render() {
+    if (!surfaceLive_ || width < 1 || height < 1) return;
+    rendering::gles20::GlName::deleteOrphans();
+
+    const auto lock = scenegraph->lockScene();
+    frameTime = Clock::now();
+    const int elapsedMs = millisecondsBetween(startTime, frameTime);
+    if (cameraController) cameraController->apply(camera, elapsedMs);
+    scenegraph->update(elapsedMs);
+
+    // The Model program samples both maps of a light that casts shadows.
+    const util::BoundingBox box = toPlanFrame(scenegraph->getBoundingBox(modelNode));
+    for (const auto& light : lights) {
+        if (!light->castShadows) continue;
+        if (!light->viewShadowMap) {
+            light->viewShadowMap = std::make_shared<rendering::ShadowMap>(light, kViewShadowMapSize,
+                                                                          kViewShadowMapSize);
+        }
+        if (!light->sceneShadowMap) {
+            light->sceneShadowMap = std::make_shared<rendering::ShadowMap>(
+                light, kSceneShadowMapSize, kSceneShadowMapSize);
+        }
+        light->viewShadowMap->render(box, camera, renderQueue);
+        light->sceneShadowMap->render(box, nullptr, renderQueue);
+    }
+
+    rendering::gles20::Framebuffer::getDefault()->bind();
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gradientBackground->draw();
+
+    modelProgram->use();
+    modelProgram->setViewport(0, 0, width, height);
+    modelProgram->setLights(camera, ambientColor.xyz(), lights, nullptr);
+    renderQueue->render(camera, modelProgram, false, false);
+}
+
+void ModelRenderer::setBackgroundGradient(const std::vector<util::Vec4>& colours, bool horizontal) {
+    if (&colours != &backgroundColors) backgroundColors = colours;
+    backgroundHorizontal = horizontal;
+    if (gradientBackground) gradientBackground->setColors(backgroundColors, backgroundHorizontal);
+}
+
+void ModelRenderer::setCameraController(std::shared_ptr<scenegraph::CameraController> controller) {
+    cameraController = std::move(controller);
+}
+
+void ModelRenderer::setModel(const std::shared_ptr<gltf::GlTF>& model) {
+    const auto lock = scenegraph->lockScene();
+    scenegraph->removeNode(modelNode);
+    modelNode = std::make_shared<scenegraph::Node>("glTF");
+    scenegraph->addNode(modelNode);
+    if (!model || !model->scene) return;
+    for (const auto& root : model->scene->nodes) {
+        if (root) buildNode(modelNode, root);
+    }
+}
+
+void ModelRenderer::buildNode(const std::shared_ptr<scenegraph::Node>& parent,
+                              const std::shared_ptr<gltf::Node>& content) {
+    auto node = std::make_shared<scenegraph::Node>(content->name);
+    node->localMatrix = content->matrix;
+    // A mirrored node is drawn with the other winding, so that it shows its outside.
+    node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
+    node->dirty = true;
+    scenegraph->addNode(node, parent);
+    // The content makes the node's children itself, one for each of its children.
+    node->setGltfNode(content);
+}
+
+}  // namespace kv::viewer

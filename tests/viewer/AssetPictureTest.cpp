@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "assets/Endpoints.h"
+#include "export/SceneExport.h"
+#include "foundation/Image.h"
+#include "models/gltf/Material.h"
+#include "scene/Scenegraph.h"
+#include "support/GlTest.h"
+#include "support/GltfBuilder.h"
+#include "support/SampleCatalogue.h"
+#include "support/ScriptedHttp.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+namespace {
+
+using Params = FloorplanRenderer::RenderAssetParams;
+
+const std::string kModelUrl = "https://models.test/block.glb";
+
+std::shared_ptr<gltf::Material> plainMaterial(const std::string& name, const util::Vec4& colour) {
+    auto material = std::make_shared<gltf::Material>();
+    material->name = name;
+    auto& pbr = material->pbrMetallicRoughness.emplace();
+    pbr.baseColorFactor = {colour.x, colour.y, colour.z, colour.w};
+    pbr.metallicFactor = 0;
+    auto& common = material->khrMaterialsCommon.emplace();
+    common.diffuse = colour;
+    common.ambient = colour;
+    return material;
+}
+
+/// A GLB of a block 1.5 wide (x), 0.8 high (y, up) and 0.5 deep (z), standing on y = 0: a blue
+/// lower half "Base" and a red upper half "Top".
+std::vector<uint8_t> blockModel() {
+    scenegraph::Scenegraph scene;
+    auto node = std::make_shared<scenegraph::Node>("block");
+    node->setGltfNode(test::meshNode({test::boxMesh({-0.75f, 0.0f, -0.25f}, {0.75f, 0.4f, 0.25f},
+                                                    plainMaterial("Base", {0, 0, 1, 1})),
+                                      test::boxMesh({-0.75f, 0.4f, -0.25f}, {0.75f, 0.8f, 0.25f},
+                                                    plainMaterial("Top", {1, 0, 0, 1}))},
+                                     "block"));
+    scene.addNode(node);
+    return gltf::exportScene(scene, nullptr, nullptr, {});
+}
+
+/// Whether red or blue leads at a pixel; nothing where the picture is transparent.
+std::optional<char> hue(const std::array<int, 4>& p) {
+    if (p[3] < 128) return std::nullopt;
+    if (p[0] > p[2] + 20) return 'r';
+    if (p[2] > p[0] + 20) return 'b';
+    return '?';
+}
+
+class AssetPictureTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        http->serve(kModelUrl, test::ScriptedHttp::Reply::success(blockModel()));
+        test::SampleCatalogue::serveAtOnce(*http);
+        renderer = std::make_shared<FloorplanRenderer>(http);
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kSize, kSize);
+    }
+
+    /// Asks for the picture and draws the frame that makes it. The one answer of the call.
+    struct Answer {
+        int images = 0;
+        int errors = 0;
+        util::Image picture;
+        std::string error;
+    };
+    std::shared_ptr<Answer> ask(const Params& params) {
+        auto answer = std::make_shared<Answer>();
+        renderer->renderAsset(
+            params,
+            [answer](FloorplanRenderer::Bytes png) {
+                ++answer->images;
+                answer->picture = util::Image(png);
+            },
+            [answer](std::string message) {
+                ++answer->errors;
+                answer->error = std::move(message);
+            });
+        renderer->render();
+        return answer;
+    }
+
+    static Params block(int view, int scale = 0, int border = 0) {
+        Params params;
+        params.modelUrl = kModelUrl;
+        params.view = view;
+        params.scale = scale;
+        params.border = border;
+        return params;
+    }
+
+    std::shared_ptr<test::ScriptedHttp> http = std::make_shared<test::ScriptedHttp>();
+    std::shared_ptr<FloorplanRenderer> renderer;
+};
+
+TEST_F(AssetPictureTest, PicturesHaveTheSizeOfTheirViewAndScale) {
+    struct Case {
+        int view, scale, border, width, height;
+    };
+    // Orthographic: 100 x scale pixels a metre plus the border on each side; the front view is as
+    // high as the block, the top view as deep.
+    for (const Case& c :
+         {Case{2, 0, 0, 270, 270}, Case{2, 2, 9, 540, 540}, Case{0, 0, 10, 470, 170},
+          Case{1, 1, 0, 150, 80}, Case{1, 2, 5, 310, 170}}) {
+        const auto answer = ask(block(c.view, c.scale, c.border));
+        ASSERT_EQ(answer->images, 1) << answer->error;
+        EXPECT_EQ(answer->errors, 0);
+        EXPECT_NEAR(answer->picture.width, c.width, 1) << c.view << " " << c.scale;
+        EXPECT_NEAR(answer->picture.height, c.height, 1) << c.view << " " << c.scale;
+        EXPECT_EQ(answer->picture.channels, 4);
+    }
+}
+
+TEST_F(AssetPictureTest, TheModelStandsUprightInEveryView) {
+    // Front: red over blue, filling the picture to its border.
+    auto front = ask(block(1, 1, 10));
+    ASSERT_EQ(front->images, 1) << front->error;
+    savePicture(front->picture, ".front");
+    const int w = front->picture.width;
+    const int h = front->picture.height;
+    EXPECT_EQ(hue(pixel(front->picture, w / 2, 20)), 'r');
+    EXPECT_EQ(hue(pixel(front->picture, w / 2, h - 20)), 'b');
+    EXPECT_EQ(hue(pixel(front->picture, 4, h / 2)), std::nullopt) << "the border stays clear";
+
+    // Top: only the red top is seen.
+    auto top = ask(block(0, 1, 0));
+    ASSERT_EQ(top->images, 1) << top->error;
+    savePicture(top->picture, ".top");
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{top->picture.width / 2, 25},
+                               std::pair{top->picture.width - 10, top->picture.height - 10}}) {
+        EXPECT_EQ(hue(pixel(top->picture, x, y)), 'r') << x << "," << y;
+    }
+
+    // Perspective, from above and the side: red above blue in the middle column.
+    auto perspective = ask(block(2));
+    ASSERT_EQ(perspective->images, 1) << perspective->error;
+    savePicture(perspective->picture, ".perspective");
+    int firstRed = -1;
+    int lastBlue = -1;
+    for (int y = 0; y < perspective->picture.height; ++y) {
+        const auto colour = hue(pixel(perspective->picture, 135, y));
+        if (colour == 'r' && firstRed < 0) firstRed = y;
+        if (colour == 'b') lastBlue = y;
+    }
+    EXPECT_GE(firstRed, 0);
+    EXPECT_GT(lastBlue, firstRed);
+    EXPECT_EQ(hue(pixel(perspective->picture, 2, 2)), std::nullopt);
+}
+
+TEST_F(AssetPictureTest, ASwapReplacesTheMaterialOfItsName) {
+    Params params = block(1, 1);
+    params.materialSwaps = {{"Top", "3102"}, {"Nothing of that name", "3101"}};
+    const auto answer = ask(params);
+    ASSERT_EQ(answer->images, 1) << answer->error;
+    savePicture(answer->picture, ".swapped");
+    // Velvet teal: green and blue well above red.
+    const auto p = pixel(answer->picture, answer->picture.width / 2, 10);
+    EXPECT_GT(p[1], p[0] + 20);
+    EXPECT_GT(p[2], p[0] + 20);
+    EXPECT_EQ(hue(pixel(answer->picture, answer->picture.width / 2, answer->picture.height - 10)),
+              'b');
+    EXPECT_TRUE(http->heldFor(engine::materialBaseUrl + "/gltf/2.0/3102.glb").empty());
+}
+
+TEST_F(AssetPictureTest, EveryCallEndsInExactlyOneAnswer) {
+    http->serve("https://models.test/broken.glb", test::ScriptedHttp::Reply::success("no model"));
+    http->serve("https://models.test/missing.glb", test::ScriptedHttp::Reply::failure());
+    struct Case {
+        const char* what;
+        Params params;
+        const char* error;
+    };
+    Params negativeScale = block(1, -1);
+    Params negativeBorder = block(1, 1, -2);
+    Params broken = block(1);
+    broken.modelUrl = "https://models.test/broken.glb";
+    Params missing = block(1);
+    missing.modelUrl = "https://models.test/missing.glb";
+    Params huge = block(1, 1000);
+    Params unknownId;
+    unknownId.assetId = "nosuch";
+    for (const Case& c : {Case{"negative scale", negativeScale, nullptr},
+                          Case{"negative border", negativeBorder, nullptr},
+                          Case{"broken model", broken, "Failed to load 3d model"},
+                          Case{"missing model", missing, "Failed to load 3d model"},
+                          Case{"too large", huge, nullptr},
+                          Case{"unknown id", unknownId, "Could not find asset information"}}) {
+        const auto answer = ask(c.params);
+        renderer->render();
+        EXPECT_EQ(answer->images, 0) << c.what;
+        EXPECT_EQ(answer->errors, 1) << c.what;
+        if (c.error) {
+            EXPECT_EQ(answer->error, c.error) << c.what;
+        }
+    }
+}
+
+TEST_F(AssetPictureTest, APictureOfTheCatalogueById) {
+    Params params;
+    params.assetId = "0a653aa8ef55d5ca";
+    params.view = 1;
+    const auto answer = ask(params);
+    ASSERT_EQ(answer->images, 1) << answer->error;
+    EXPECT_GT(answer->picture.width, 0);
+}
+
+TEST_F(AssetPictureTest, ARendererGoneBeforeTheAnswerMakesNoPicture) {
+    http = std::make_shared<test::ScriptedHttp>();
+    renderer = std::make_shared<FloorplanRenderer>(http);
+    int answers = 0;
+    renderer->renderAsset(
+        block(1), [&](FloorplanRenderer::Bytes) { ++answers; }, [&](std::string) { ++answers; });
+    ASSERT_EQ(http->held().size(), 1u);
+    renderer.reset();
+    http->answer(0, test::ScriptedHttp::Reply::success(blockModel()));
+    EXPECT_EQ(answers, 0);
+}
+
+}  // namespace
+}  // namespace kv::viewer

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "passes/BackplateRenderer.h"
+#include "render/gl/Gl.h"
+#include "support/GlTest.h"
+#include "support/GltfBuilder.h"
+#include "support/ScriptedHttp.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+namespace {
+
+using test::ScriptedHttp;
+
+const std::string kFirst = "https://pictures.test/first.png";
+const std::string kSecond = "https://pictures.test/second.png";
+
+class BackgroundImagesTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        renderer = std::make_shared<FloorplanRenderer>(http);
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kSize, kSize);
+    }
+
+    /// The first texel of the environment map, read back through a framebuffer.
+    std::array<int, 4> environmentTexel() {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               renderer->environmentTexture, 0);
+        std::array<uint8_t, 4> texel{};
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        return {texel[0], texel[1], texel[2], texel[3]};
+    }
+
+    std::shared_ptr<ScriptedHttp> http = std::make_shared<ScriptedHttp>();
+    std::shared_ptr<FloorplanRenderer> renderer;
+};
+
+TEST_F(BackgroundImagesTest, TheEnvironmentIsUploadedAtTheNextFrameOnTheGlThread) {
+    renderer->loadEnvironment(kFirst);
+    ASSERT_EQ(http->heldFor(kFirst).size(), 1u);
+    // The reply arrives on another thread, which must make no GL call.
+    std::thread([&] {
+        http->answer(http->heldFor(kFirst)[0],
+                     ScriptedHttp::Reply::success(test::pngFile(3, 5, {0, 1, 0, 1})));
+    }).join();
+    EXPECT_EQ(renderer->environmentTexture, 0u);
+    EXPECT_TRUE(renderer->needsRender());
+    renderer->render();
+    ASSERT_NE(renderer->environmentTexture, 0u);
+    EXPECT_TRUE(test::pixelNear(environmentTexel(), {0, 255, 0, 255}, 1));
+
+    // The same URL again asks nothing; an empty one removes the map.
+    renderer->loadEnvironment(kFirst);
+    EXPECT_EQ(http->requestCount(), 1u);
+    renderer->loadEnvironment("");
+    EXPECT_EQ(renderer->environmentTexture, 0u);
+}
+
+TEST_F(BackgroundImagesTest, TheEnvironmentSurvivesALostContext) {
+    http->serve(kFirst, ScriptedHttp::Reply::success(test::pngFile(3, 5, {1, 0, 0, 1})));
+    renderer->loadEnvironment(kFirst);
+    renderer->render();
+    ASSERT_NE(renderer->environmentTexture, 0u);
+
+    renderer->onSurfaceDestroyed();
+    loseContext();
+    renderer->onSurfaceCreated();
+    renderer->onSurfaceChanged(kSize, kSize);
+    renderer->render();
+    ASSERT_NE(renderer->environmentTexture, 0u);
+    EXPECT_TRUE(test::pixelNear(environmentTexel(), {255, 0, 0, 255}, 1));
+    EXPECT_EQ(http->requestCount(), 1u) << "the picture is not fetched again";
+}
+
+TEST_F(BackgroundImagesTest, RepliesThatAreNoLongerWantedOrUnreadableChangeNothing) {
+    renderer->loadEnvironment(kFirst);
+    renderer->loadEnvironment(kSecond);
+    const auto first = http->heldFor(kFirst);
+    const auto second = http->heldFor(kSecond);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    http->answer(second[0], ScriptedHttp::Reply::success(test::pngFile(2, 2, {0, 0, 1, 1})));
+    http->answer(first[0], ScriptedHttp::Reply::success(test::pngFile(2, 2, {1, 0, 0, 1})));
+    renderer->render();
+    EXPECT_TRUE(test::pixelNear(environmentTexel(), {0, 0, 255, 255}, 1)) << "the later URL";
+
+    // A reply that is no picture leaves the one before.
+    http->serve("https://pictures.test/broken.png", ScriptedHttp::Reply::success("not a picture"));
+    renderer->loadEnvironment("https://pictures.test/broken.png");
+    renderer->render();
+    EXPECT_TRUE(test::pixelNear(environmentTexel(), {0, 0, 255, 255}, 1));
+
+    // A backplate reply after its URL was replaced is dropped without harm, as is one that
+    // arrives when the renderer is gone.
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
+    renderer->setBackplateImage(kSecond, rendering::BackplateType::Panorama);
+    renderer->loadEnvironment("https://pictures.test/late.png");
+    renderer.reset();
+    for (const size_t ticket : http->held()) {
+        http->answer(ticket, ScriptedHttp::Reply::success(test::pngFile(2, 2)));
+    }
+}
+
+TEST_F(BackgroundImagesTest, BackplateRequestsByUrl) {
+    renderer->render();
+    renderer->needsRender();
+    renderer->setBackplateImage("", rendering::BackplateType::Flat);
+    EXPECT_FALSE(renderer->needsRender()) << "nothing shown, nothing to hide";
+    EXPECT_EQ(http->requestCount(), 0u);
+
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
+    EXPECT_TRUE(renderer->needsRender());
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Panorama);
+    renderer->setBackplateImage("", rendering::BackplateType::Flat);
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
+    EXPECT_EQ(http->requestCount(), 1u) << "one download for one URL";
+    EXPECT_EQ(renderer->backplateUrl, kFirst);
+}
+
+}  // namespace
+}  // namespace kv::viewer

@@ -1,0 +1,183 @@
+#include "viewer/FloorplanRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "models/gltf/Material.h"
+#include "render/RenderQueue.h"
+#include "render/gl/Gl.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Scenegraph.h"
+#include "support/GlTest.h"
+#include "support/GltfBuilder.h"
+#include "support/ScriptedHttp.h"
+
+namespace kv::viewer {
+namespace {
+
+using test::GlTest;
+using test::pixelNear;
+
+/// A red box from (-1, 0, -1) to (1, 2, 1) under the floor plan, seen from 4 m in front of its
+/// face at z = 1, at the height of the box's middle.
+class RendererTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        renderer = std::make_shared<FloorplanRenderer>(std::make_shared<test::ScriptedHttp>());
+        auto material = std::make_shared<gltf::Material>();
+        auto& common = material->khrMaterialsCommon.emplace();
+        common.diffuse = {1, 0, 0, 1};
+        common.ambient = {1, 1, 1, 1};
+        box = std::make_shared<scenegraph::Node>("box");
+        // The face towards the camera carries normals; the rest of the box only casts shadows.
+        auto face = std::make_shared<gltf::Mesh>();
+        face->primitives.push_back(test::trianglePrimitive(
+            {{-1, 0, 1}, {1, 0, 1}, {1, 2, 1}, {-1, 2, 1}}, {0, 1, 2, 0, 2, 3}, material,
+            {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
+        box->setGltfNode(
+            test::meshNode({face, test::boxMesh({-1, 0, -1}, {1, 2, 0.99f}, material)}));
+        renderer->scenegraph->addNode(box, renderer->floorplanNode);
+        renderer->camera->translate({0, 1, 5});
+    }
+
+    void startSurface() {
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kSize, kSize);
+    }
+
+    util::Image draw() {
+        renderer->render();
+        return readPixels();
+    }
+
+    /// The picture in the middle and in a corner that only the background fills.
+    std::array<int, 4> centre(const util::Image& image) {
+        return pixel(image, kSize / 2, kSize / 2);
+    }
+    std::array<int, 4> corner(const util::Image& image) { return pixel(image, 2, 2); }
+
+    std::shared_ptr<FloorplanRenderer> renderer;
+    std::shared_ptr<scenegraph::Node> box;
+};
+
+constexpr std::array<int, 4> kTransparent{0, 0, 0, 0};
+/// A face towards the camera in the normal styles: (0, 0, 1) as (n + 1) / 2.
+constexpr std::array<int, 4> kFacingNormal{128, 128, 255, 255};
+
+TEST_F(RendererTest, DrawsNothingWithoutSurfaceOrSize) {
+    EXPECT_TRUE(renderer->needsRender());
+    const auto constructed = renderer->frameTime;
+    renderer->render();
+    EXPECT_EQ(renderer->frameTime, constructed);
+    renderer->onSurfaceCreated();
+    renderer->render();
+    EXPECT_EQ(renderer->frameTime, constructed);
+    renderer->onSurfaceChanged(kSize, 0);
+    EXPECT_EQ(renderer->height, 0);
+    renderer->render();
+    EXPECT_EQ(renderer->frameTime, constructed);
+    renderer->onSurfaceChanged(kSize, kSize);
+    renderer->render();
+    EXPECT_NE(renderer->frameTime, constructed);
+}
+
+TEST_F(RendererTest, DrawsTheStyleOnTransparentBlack) {
+    startSurface();
+    renderer->renderStyle = RenderStyle::Normal;
+    // Left behind by someone else's pass.
+    glClearColor(1, 0, 0, 1);
+    util::Image picture = draw();
+    EXPECT_TRUE(pixelNear(centre(picture), kFacingNormal, 2));
+    EXPECT_TRUE(pixelNear(corner(picture), kTransparent, 0));
+
+    renderer->renderStyle = RenderStyle::NormalMap;
+    EXPECT_TRUE(pixelNear(centre(draw()), kFacingNormal, 2));
+
+    // Lit red: no green or blue in the diffuse colour, and something of the lights in red.
+    for (const RenderStyle style : {RenderStyle::Model, RenderStyle::MetallicRoughness}) {
+        renderer->renderStyle = style;
+        picture = draw();
+        SCOPED_TRACE(static_cast<int>(style));
+        const auto lit = centre(picture);
+        EXPECT_GT(lit[0], 60);
+        EXPECT_LT(lit[1], 10);
+        EXPECT_LT(lit[2], 10);
+        EXPECT_EQ(lit[3], 255);
+        EXPECT_TRUE(pixelNear(corner(picture), kTransparent, 0));
+    }
+
+    // Style 6 is no style: nothing of the scene.
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    EXPECT_TRUE(pixelNear(centre(draw()), kTransparent, 0));
+}
+
+TEST_F(RendererTest, DrawnOnlyWhenAskedItFallsQuiet) {
+    startSurface();
+    renderer->renderStyle = RenderStyle::Normal;
+    int frames = 0;
+    while (renderer->needsRender() && frames < 10) {
+        renderer->render();
+        ++frames;
+    }
+    EXPECT_LE(frames, 2);
+    EXPECT_FALSE(renderer->needsRender());
+    EXPECT_TRUE(pixelNear(centre(readPixels()), kFacingNormal, 2));
+
+    renderer->setCutSection(1.2f);
+    EXPECT_TRUE(renderer->needsRender());
+    renderer->render();
+    EXPECT_FALSE(renderer->needsRender());
+}
+
+TEST_F(RendererTest, SamePictureAfterALostContext) {
+    for (const bool destroyedFirst : {false, true}) {
+        SCOPED_TRACE(destroyedFirst ? "destroyed, then created" : "created again");
+        startSurface();
+        renderer->setSunShadowsEnabled(true);
+        const util::Image before = draw();
+        if (destroyedFirst) renderer->onSurfaceDestroyed();
+        loseContext();
+        startSurface();
+        const util::Image after = draw();
+        ASSERT_EQ(before.pixels.size(), after.pixels.size());
+        EXPECT_EQ(before.pixels, after.pixels);
+        EXPECT_GT(centre(after)[0], 60);
+        renderer->setSunShadowsEnabled(false);
+    }
+}
+
+TEST_F(RendererTest, CutSectionSwitchesAtTheEdges) {
+    struct Case {
+        float height;
+        float applied;
+        bool cut;
+    };
+    for (const Case& c : {Case{0, 1000, false}, Case{1000, 1000, false}, Case{1500, 1500, false},
+                          Case{999.5f, 999.5f, true}, Case{1.2f, 1.2f, true}, Case{-1, -1, true}}) {
+        renderer->setCutSection(c.height);
+        EXPECT_EQ(renderer->cutHeight, c.applied);
+        EXPECT_EQ(renderer->renderQueue->cutSectionEnabled, c.cut);
+        EXPECT_EQ(renderer->wallsNode->cutHeight, c.applied);
+        EXPECT_EQ(renderer->cutSectionNode->cutHeight, c.applied);
+        EXPECT_EQ(renderer->cutSectionNode->localMatrix[13], c.applied);
+    }
+}
+
+TEST_F(RendererTest, ResetSceneKeepsHiddenLayersHidden) {
+    renderer->setCeilingsVisible(false);
+    renderer->setFurnitureVisible(false);
+    const auto oldFloorplan = renderer->floorplanNode;
+    renderer->resetScene();
+    EXPECT_NE(renderer->floorplanNode, oldFloorplan);
+    EXPECT_FALSE(renderer->areCeilingsVisible());
+    EXPECT_FALSE(renderer->isFurnitureVisible());
+    EXPECT_FALSE(renderer->ceilingsNode->ownCastsShadow);
+    EXPECT_EQ(renderer->floorplanNode->getParent(), renderer->scenegraph->root);
+    EXPECT_TRUE(renderer->items.empty());
+}
+
+}  // namespace
+}  // namespace kv::viewer

@@ -1,0 +1,331 @@
+// The sample flat, furnished from the sample catalogue, on real GL: how it looks in every style
+// and view, and that the picture does not depend on how and when the answers come.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "documents/JsonProjectReader.h"
+#include "documents/Kvml.h"
+#include "foundation/File.h"
+#include "render/gl/Framebuffer.h"
+#include "render/gl/OffscreenTarget.h"
+#include "scene/Camera.h"
+#include "scene/OverviewCameraController.h"
+#include "scene/Scenegraph.h"
+#include "support/GlTest.h"
+#include "support/Paths.h"
+#include "support/SampleCatalogue.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+namespace {
+
+using test::SampleCatalogue;
+using test::ScriptedHttp;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 360;
+constexpr int kGroundFloor = 101;
+
+/// How the catalogue's answers come.
+enum class Timing { AtOnce, Late, Reversed, OtherThreads, AllFail };
+
+const char* name(Timing timing) {
+    switch (timing) {
+    case Timing::AtOnce: return "at once";
+    case Timing::Late: return "late";
+    case Timing::Reversed: return "reversed";
+    case Timing::OtherThreads: return "from other threads";
+    case Timing::AllFail: return "all failing";
+    }
+    return "";
+}
+
+/// Shares of pixels that differ by more than a little in any channel.
+double differingShare(const util::Image& a, const util::Image& b) {
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(differing) / (a.pixels.size() / 4.0);
+}
+
+struct Progress {
+    std::mutex mutex;
+    int done = 0;
+    int total = 0;
+    int reports = 0;
+};
+
+class SampleFlatTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        const auto text = util::readFile(test::sourcePath("samples/flat.json"));
+        ASSERT_TRUE(text);
+        project = engine::projectFromJson(*text);
+        ASSERT_TRUE(project);
+        ASSERT_TRUE(project->findDesign(kGroundFloor));
+        makeSurface();
+    }
+
+    void TearDown() override {
+        rendering::gles20::Framebuffer::setDefaultName(0);
+        surface.reset();
+        GlTest::TearDown();
+    }
+
+    /// The window stands in as a target of the picture's size.
+    void makeSurface() {
+        surface = std::make_unique<rendering::gles20::OffscreenTarget>(kWidth, kHeight);
+        ASSERT_TRUE(surface->isComplete());
+        rendering::gles20::Framebuffer::setDefaultName(surface->framebuffer().name());
+    }
+
+    /// A renderer on a live surface showing the ground floor, its answers come as `timing` says;
+    /// when this returns every answer has come.
+    std::shared_ptr<FloorplanRenderer> show(Timing timing) {
+        http = std::make_shared<ScriptedHttp>();
+        if (timing == Timing::AtOnce) SampleCatalogue::serveAtOnce(*http);
+        if (timing == Timing::AllFail) http->goOffline();
+        auto renderer = std::make_shared<FloorplanRenderer>(http);
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kWidth, kHeight);
+        progress = std::make_shared<Progress>();
+        renderer->setDesign(*project->findDesign(kGroundFloor), true, false,
+                            [progress = progress](int done, int total) {
+                                const std::lock_guard<std::mutex> lock(progress->mutex);
+                                progress->done = done;
+                                progress->total = total;
+                                ++progress->reports;
+                            });
+        settle(timing);
+        return renderer;
+    }
+
+    void settle(Timing timing) {
+        switch (timing) {
+        case Timing::Late:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
+            break;
+        case Timing::Reversed:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
+            break;
+        case Timing::OtherThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
+        default: break;
+        }
+    }
+
+    /// Frames until the renderer asks for none, as the application draws; at most a few.
+    void drawUntilQuiet(FloorplanRenderer& renderer) {
+        for (int frame = 0; frame < 8 && renderer.needsRender(); ++frame) renderer.render();
+        ASSERT_FALSE(renderer.needsRender()) << "still asks for frames";
+    }
+
+    util::Image picture(FloorplanRenderer& renderer) {
+        drawUntilQuiet(renderer);
+        surface->bind();
+        return host::HeadlessGl::readPixels(0, 0, kWidth, kHeight);
+    }
+
+    /// Looks down on the plan from above its middle, fitted to it, at `tilt` degrees.
+    static void overview(FloorplanRenderer& renderer, float tilt, float rotation) {
+        auto controller = std::make_shared<scenegraph::OverviewCameraController>();
+        controller->setFloorplanBounds(renderer.bounds);
+        controller->setViewport(kWidth, kHeight);
+        controller->reset();
+        controller->setViewTilt(tilt);
+        controller->setViewRotation(rotation);
+        renderer.setCameraController(controller);
+    }
+
+    /// Stands in the living room at eye height by the kitchen door, looking across to the bay
+    /// window, as the design's own living-room camera does.
+    static void inside(FloorplanRenderer& renderer) {
+        auto controller = std::make_shared<scenegraph::OverviewCameraController>();
+        controller->setViewport(kWidth, kHeight);
+        controller->setEyePosition({4.3f, 3.3f, 1.6f});
+        controller->lookAlong({-0.6537f, -0.7505f, -0.0968f}, {0, -1});
+        renderer.setCameraController(controller);
+    }
+
+    /// Where a world point lands on the last frame's picture: column, row from the top.
+    static std::array<int, 2> onScreen(FloorplanRenderer& renderer, const util::Vec3& world) {
+        const util::Vec4 clip = renderer.camera->projection * renderer.camera->view *
+                                util::Vec4{world.x, world.y, world.z, 1};
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * kWidth;
+        const float y = (clip.y / clip.w * 0.5f + 0.5f) * kHeight;
+        return {static_cast<int>(x), kHeight - 1 - static_cast<int>(y)};
+    }
+
+    std::array<int, 4> pixelAt(const util::Image& image, FloorplanRenderer& renderer,
+                               const util::Vec3& world) {
+        const auto [x, y] = onScreen(renderer, world);
+        EXPECT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << ", " << y;
+        return pixel(image, std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
+    }
+
+    void expectBalancedProgress() {
+        const std::lock_guard<std::mutex> lock(progress->mutex);
+        EXPECT_GT(progress->total, 2);
+        EXPECT_EQ(progress->done, progress->total);
+    }
+
+    std::unique_ptr<engine::Kvml> project;
+    std::unique_ptr<rendering::gles20::OffscreenTarget> surface;
+    std::shared_ptr<ScriptedHttp> http;
+    std::shared_ptr<Progress> progress;
+};
+
+// World points of the plan: plan (x, y) metres at height h lies at (-x, h, -y).
+/// On the centre line of the outer west wall, at the cut.
+constexpr util::Vec3 kWestWallAtCut{0, 1.2f, -2.0f};
+/// The hall's floor, where nothing stands.
+constexpr util::Vec3 kHallFloor{-4.9f, 0, -6.3f};
+/// Outside the flat, beside its south-east corner.
+constexpr util::Vec3 kOutside{-11.5f, 0, -9.5f};
+
+TEST_F(SampleFlatTest, EveryStyleFromAbove) {
+    const auto renderer = show(Timing::AtOnce);
+    expectBalancedProgress();
+    overview(*renderer, 55, 20);
+    for (int style = 0; style < 6; ++style) {
+        renderer->renderStyle = static_cast<RenderStyle>(style);
+        renderer->dirty = true;
+        const util::Image image = picture(*renderer);
+        savePicture(image, ".style" + std::to_string(style));
+        const auto floor = pixelAt(image, *renderer, kHallFloor);
+        SCOPED_TRACE(style);
+        if (style == static_cast<int>(RenderStyle::AmbientOcclusion)) {
+            // The occlusion alone: grey to white, opaque; below 3.0 there is none to show.
+            if (isEs3()) {
+                EXPECT_EQ(floor[0], floor[1]);
+            }
+            continue;
+        }
+        EXPECT_EQ(floor[3], 255);
+        if (style == static_cast<int>(RenderStyle::Normal)) {
+            // The floor's normal is straight up, seen from above at 55 degrees: y and z of it in
+            // the camera's frame are sin and cos of the tilt's complement.
+            const float up = std::cos(55.0f * 3.14159265f / 180);
+            const float towards = std::sin(55.0f * 3.14159265f / 180);
+            EXPECT_TRUE(
+                test::pixelNear(floor, test::toBytes(0.5f, (up + 1) / 2, (towards + 1) / 2), 6));
+        }
+    }
+}
+
+TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
+    const auto renderer = show(Timing::AtOnce);
+    renderer->setCutSection(1.2f);
+    renderer->setXRayWallsEnabled(true);
+    overview(*renderer, 90, 0);
+    util::Image image = picture(*renderer);
+    savePicture(image, ".top");
+    // The cap of a cut wall in the colour of the cut section: black.
+    EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kWestWallAtCut), {0, 0, 0, 255}, 30));
+    // Straight down on the hall's floor: its normal points at the camera.
+    renderer->renderStyle = RenderStyle::Normal;
+    renderer->dirty = true;
+    image = picture(*renderer);
+    EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kHallFloor), {128, 128, 255, 255}, 4));
+
+    overview(*renderer, 40, 200);
+    renderer->renderStyle = RenderStyle::Model;
+    savePicture(picture(*renderer), ".cut");
+    renderer->setCutSection(0);
+    savePicture(picture(*renderer), ".xray");
+}
+
+TEST_F(SampleFlatTest, FromInside) {
+    const auto renderer = show(Timing::AtOnce);
+    inside(*renderer);
+    savePicture(picture(*renderer), ".inside");
+}
+
+TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
+    util::Image reference;
+    {
+        const auto renderer = show(Timing::AtOnce);
+        overview(*renderer, 50, 30);
+        reference = picture(*renderer);
+    }
+    for (const Timing timing : {Timing::Late, Timing::Reversed, Timing::OtherThreads}) {
+        SCOPED_TRACE(name(timing));
+        const auto renderer = show(timing);
+        expectBalancedProgress();
+        overview(*renderer, 50, 30);
+        const util::Image image = picture(*renderer);
+        EXPECT_LT(differingShare(reference, image), 0.002);
+        if (timing == Timing::OtherThreads) savePicture(image, ".threads");
+    }
+}
+
+TEST_F(SampleFlatTest, EveryRequestFailing) {
+    const auto renderer = show(Timing::AllFail);
+    expectBalancedProgress();
+    overview(*renderer, 50, 30);
+    const util::Image image = picture(*renderer);
+    savePicture(image);
+    // Walls and floors whose materials never came are still drawn, plain.
+    EXPECT_EQ(pixelAt(image, *renderer, kHallFloor)[3], 255);
+}
+
+TEST_F(SampleFlatTest, DrawnOnlyWhenAskedWhileAnswersArrive) {
+    util::Image reference;
+    {
+        const auto renderer = show(Timing::AtOnce);
+        overview(*renderer, 50, 30);
+        reference = picture(*renderer);
+    }
+    http = std::make_shared<ScriptedHttp>();
+    const auto renderer = std::make_shared<FloorplanRenderer>(http);
+    renderer->onSurfaceCreated();
+    renderer->onSurfaceChanged(kWidth, kHeight);
+    renderer->setDesign(*project->findDesign(kGroundFloor), true, false, {});
+    overview(*renderer, 50, 30);
+    std::atomic<bool> answered{false};
+    std::thread answering([&] {
+        SampleCatalogue::answerHeldFromThreads(*http, 3);
+        answered = true;
+    });
+    // The application's loop: a frame whenever one is asked for.
+    while (!answered) {
+        if (renderer->needsRender()) renderer->render();
+        std::this_thread::yield();
+    }
+    answering.join();
+    const util::Image image = picture(*renderer);
+    EXPECT_LT(differingShare(reference, image), 0.002);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(renderer->needsRender());
+}
+
+TEST_F(SampleFlatTest, SamePictureAfterALostContext) {
+    const auto renderer = show(Timing::AtOnce);
+    overview(*renderer, 50, 30);
+    const util::Image before = picture(*renderer);
+    for (const bool destroyedFirst : {false, true}) {
+        SCOPED_TRACE(destroyedFirst ? "destroyed, then created" : "created again");
+        if (destroyedFirst) renderer->onSurfaceDestroyed();
+        surface.reset();
+        loseContext();
+        makeSurface();
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kWidth, kHeight);
+        EXPECT_LT(differingShare(before, picture(*renderer)), 0.001);
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
