@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "PassPictures.h"
+#include "assets/Item.h"
 #include "passes/BackplateRenderer.h"
 #include "passes/GradientBackground.h"
+#include "passes/ItemEditHandle.h"
 #include "passes/OutlineRenderer.h"
 #include "passes/SSAORenderer.h"
 #include "passes/ScreenCopyPass.h"
@@ -21,13 +23,14 @@ using util::Vec4;
 constexpr int kSize = test::GlTest::kSize;
 constexpr int kHalf = kSize / 2;
 
-/// The passes as the renderer holds them: the backplate, outline and copy pass live on across
-/// contexts; the gradient and the ambient occlusion are made for each.
+/// The passes as the renderer holds them: the backplate, outline, edit handle and copy pass live on
+/// across contexts; the gradient and the ambient occlusion are made for each.
 struct Passes {
     std::unique_ptr<GradientBackground> gradient;
     std::unique_ptr<SSAORenderer> ambientOcclusion;
     BackplateRenderer backplate;
     OutlineRenderer outline;
+    ItemEditHandle handle;
     std::unique_ptr<ScreenCopyPass> copy;
 
     /// What a surface creation and the surface change after it do.
@@ -37,6 +40,7 @@ struct Passes {
         ambientOcclusion = std::make_unique<SSAORenderer>(0, 0, SSAORenderer::kDepthAwareBlur);
         backplate.initGL();
         outline.initGL();
+        handle.initGL();
         ambientOcclusion->resize(kHalf, kHalf);
         // The copy pass shows a texture of this context; below OpenGL ES 3.0 one of the test's.
         std::shared_ptr<gles20::Texture> shown = ambientOcclusion->getTexture();
@@ -61,6 +65,10 @@ struct Passes {
         copy->draw();
         glViewport(0, 0, kSize, kSize);
         outline.render(scene.camera, 0, 0, kSize, kSize);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        handle.render(scene.camera);
+        glDisable(GL_BLEND);
         return host::HeadlessGl::readPixels(0, 0, kSize, kSize);
     }
 };
@@ -79,6 +87,9 @@ TEST_P(LostContext, DrawsTheSamePictureInTheNewContext) {
                               BackplateType::Flat);
     passes.backplate.setVisible(true);
     passes.outline.setTarget(item);
+    engine::model::Object object;
+    object.size = {0.4f, 0.4f, 0.4f};
+    passes.handle.setTarget(std::make_shared<data::Item>(object, engine::Asset()));
     passes.surfaceCreated();
     const util::Image before = passes.draw(scene);
     savePicture(before, "_before");

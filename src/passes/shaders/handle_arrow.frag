@@ -1,0 +1,7 @@
+#version 100
+precision mediump float;
+uniform vec4 uColor;
+
+void main() {
+    gl_FragColor = uColor;
+}
