@@ -9,6 +9,7 @@
 #include "com_korvandel_ziraravuverazev_renderer_WalkthroughCameraController.h"
 #include "scene/OverviewCameraController.h"
 #include "scene/WalkthroughCameraController.h"
+#include "viewer/FloorplanRenderer.h"
 
 using kv::jni::guarded;
 using kv::viewer::scenegraph::CameraController;
@@ -103,6 +104,16 @@ JNIEXPORT void JNICALL KV_OVERVIEW(setViewOffsetY)(JNIEnv* env, jclass, jlong ha
 JNIEXPORT void JNICALL KV_OVERVIEW(translateOffset)(JNIEnv* env, jclass, jlong handle, jfloat dx,
                                                     jfloat dy) {
     guarded(env, [&] { overview(handle)->translateOffset(dx, dy); });
+}
+
+JNIEXPORT void JNICALL KV_OVERVIEW(fitFloorplan)(JNIEnv* env, jclass, jlong handle,
+                                                 jobject renderer) {
+    guarded(env, [&] {
+        const auto shown = kv::jni::unwrap<kv::viewer::FloorplanRenderer>(env, renderer);
+        const auto controller = overview(handle);
+        controller->setFloorplanBounds(shown->bounds);
+        controller->reset();
+    });
 }
 
 JNIEXPORT jlong JNICALL KV_WALKTHROUGH(alloc)(JNIEnv* env, jclass) {

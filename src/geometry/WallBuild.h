@@ -37,6 +37,11 @@ inline util::Vec2 pointOf(const JointBand& band) {
     return {band.x, band.y};
 }
 
+/// The bands of one end of a side as its faces use them. A straight side on the centre line
+/// (balance 0 or 1) whose joint moved its corner past the wall's end stops at the end instead: the
+/// part beyond would enclose nothing, and the neighbour's own end face covers it.
+std::vector<JointBand> faceBands(const WallBuild& build, const WallEdge& side, bool atStart);
+
 /// The distance from the side's start to `p` along the plan, negative behind the start.
 float distanceAlong(const WallEdge& side, const util::Vec2& p);
 

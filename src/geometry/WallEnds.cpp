@@ -57,6 +57,7 @@ void addWallEndFaces(const std::shared_ptr<WallEdge>& side, MeshData& mesh, floa
     for (const auto& band : bands) {
         if (cutHeight > 0 && band.bottom > cutHeight) return;
         const Vec2 q = pointOf(band);
+        if (q == centre) continue;  // a side on the centre line that ends at the centre
         const Vec2 dir = atEnd ? util::normalize(q - centre) : util::normalize(centre - q);
         const float top = cappedAt(band.top, cutHeight);
         const std::vector<Vec3> quad =
@@ -99,12 +100,16 @@ void buildJointStepsAndEnds(WallBuild& build) {
     const int left = static_cast<int>(WallPartSlot::Left);
     const int right = static_cast<int>(WallPartSlot::Right);
     if (withSide0) {
-        addWallEndFaces(s0, mesh, cut, s0->uStart, s0->start, s0->startBands, b, left, false);
-        addWallEndFaces(s0, mesh, cut, s0->uEnd, s0->end, s0->endBands, a, left, true);
+        addWallEndFaces(s0, mesh, cut, s0->uStart, s0->start, faceBands(build, *s0, true), b, left,
+                        false);
+        addWallEndFaces(s0, mesh, cut, s0->uEnd, s0->end, faceBands(build, *s0, false), a, left,
+                        true);
     }
     if (withSide1) {
-        addWallEndFaces(s1, mesh, cut, s1->uStart, s1->start, s1->startBands, a, right, false);
-        addWallEndFaces(s1, mesh, cut, s1->uEnd, s1->end, s1->endBands, b, right, true);
+        addWallEndFaces(s1, mesh, cut, s1->uStart, s1->start, faceBands(build, *s1, true), a, right,
+                        false);
+        addWallEndFaces(s1, mesh, cut, s1->uEnd, s1->end, faceBands(build, *s1, false), b, right,
+                        true);
     }
 }
 

@@ -42,19 +42,21 @@ void addFalling(std::vector<Vec3>& outline, const JointBand& band, float top, bo
 std::vector<Vec3> sideOutline(const WallBuild& build, const WallEdge& side) {
     std::vector<Vec3> outline;
     const bool cut = build.isCut();
-    for (const auto& band : side.endBands) {
+    const std::vector<JointBand> endBands = faceBands(build, side, false);
+    const std::vector<JointBand> startBands = faceBands(build, side, true);
+    for (const auto& band : endBands) {
         if (cut && band.bottom > build.cutHeight) break;
         addRising(outline, band, build.capped(band.top));
     }
-    const JointBand& endTop = side.endBands.back();
-    const JointBand& startTop = side.startBands.back();
+    const JointBand& endTop = endBands.back();
+    const JointBand& startTop = startBands.back();
     const float low = std::min(endTop.top, startTop.top), high = std::max(endTop.top, startTop.top);
     if (cut && build.cutHeight > low && build.cutHeight < high) {
         const float s = (build.cutHeight - endTop.top) / (startTop.top - endTop.top);
         outline.push_back({util::lerp(pointOf(endTop), pointOf(startTop), s), build.cutHeight});
     }
     bool first = true;
-    for (auto band = side.startBands.rbegin(); band != side.startBands.rend(); ++band) {
+    for (auto band = startBands.rbegin(); band != startBands.rend(); ++band) {
         if (cut && band->bottom > build.cutHeight) continue;
         addFalling(outline, *band, build.capped(band->top), first || outline.empty());
         first = false;
@@ -63,6 +65,24 @@ std::vector<Vec3> sideOutline(const WallBuild& build, const WallEdge& side) {
 }
 
 }  // namespace
+
+std::vector<JointBand> faceBands(const WallBuild& build, const WallEdge& side, bool atStart) {
+    const auto& bands = atStart ? side.startBands : side.endBands;
+    const model::Wall& wall = build.wall;
+    const float share = side.reversed ? wall.balance : 1 - wall.balance;
+    if (wall.curved || share != 0) return bands;
+    const bool atA = atStart != side.reversed;
+    const Vec2 centre = atA ? wall.a.xy() : wall.b.xy();
+    std::vector<JointBand> result = bands;
+    for (auto& band : result) {
+        const float along = util::dot(pointOf(band) - centre, side.direction);
+        if (atStart ? along < 0 : along > 0) {
+            band.x = centre.x;
+            band.y = centre.y;
+        }
+    }
+    return result;
+}
 
 float distanceAlong(const WallEdge& side, const Vec2& p) {
     const Vec2 d = p - side.start;

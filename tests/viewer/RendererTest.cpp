@@ -41,6 +41,8 @@ protected:
             test::meshNode({face, test::boxMesh({-1, 0, -1}, {1, 2, 0.99f}, material)}));
         renderer->scenegraph->addNode(box, renderer->floorplanNode);
         renderer->camera->translate({0, 1, 5});
+        // A see-through background, so that what the frame clears to shows.
+        renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
     }
 
     void startSurface() {
@@ -87,8 +89,12 @@ TEST_F(RendererTest, DrawsNothingWithoutSurfaceOrSize) {
 TEST_F(RendererTest, DrawsTheStyleOnTransparentBlack) {
     startSurface();
     renderer->renderStyle = RenderStyle::Normal;
-    // Left behind by someone else's pass.
+    // Left behind by someone else's pass, with the blending that the scene leaves on; and no
+    // occlusion pass of our own, which would clear before the frame does.
+    renderer->ambientOcclusionEnabled = false;
     glClearColor(1, 0, 0, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     util::Image picture = draw();
     EXPECT_TRUE(pixelNear(centre(picture), kFacingNormal, 2));
     EXPECT_TRUE(pixelNear(corner(picture), kTransparent, 0));

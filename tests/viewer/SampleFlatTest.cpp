@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
 #include "foundation/File.h"
@@ -34,7 +35,7 @@ constexpr int kHeight = 360;
 constexpr int kGroundFloor = 101;
 
 /// How the catalogue's answers come.
-enum class Timing { AtOnce, Late, Reversed, OtherThreads, AllFail };
+enum class Timing { AtOnce, Late, Reversed, OtherThreads, Offline, AllFailLate };
 
 const char* name(Timing timing) {
     switch (timing) {
@@ -42,7 +43,8 @@ const char* name(Timing timing) {
     case Timing::Late: return "late";
     case Timing::Reversed: return "reversed";
     case Timing::OtherThreads: return "from other threads";
-    case Timing::AllFail: return "all failing";
+    case Timing::Offline: return "offline";
+    case Timing::AllFailLate: return "every answer a failure, late";
     }
     return "";
 }
@@ -98,7 +100,7 @@ protected:
     std::shared_ptr<FloorplanRenderer> show(Timing timing) {
         http = std::make_shared<ScriptedHttp>();
         if (timing == Timing::AtOnce) SampleCatalogue::serveAtOnce(*http);
-        if (timing == Timing::AllFail) http->goOffline();
+        if (timing == Timing::Offline) http->goOffline();
         auto renderer = std::make_shared<FloorplanRenderer>(http);
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
@@ -123,6 +125,9 @@ protected:
             SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
             break;
         case Timing::OtherThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
+        case Timing::AllFailLate:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival, true);
+            break;
         default: break;
         }
     }
@@ -200,6 +205,9 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
     expectBalancedProgress();
     overview(*renderer, 55, 20);
+    // No style at all: the background alone.
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
     for (int style = 0; style < 6; ++style) {
         renderer->renderStyle = static_cast<RenderStyle>(style);
         renderer->dirty = true;
@@ -208,9 +216,13 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
         const auto floor = pixelAt(image, *renderer, kHallFloor);
         SCOPED_TRACE(style);
         if (style == static_cast<int>(RenderStyle::AmbientOcclusion)) {
-            // The occlusion alone: grey to white, opaque; below 3.0 there is none to show.
+            // The occlusion alone, grey to white; below 3.0 there is none, and the background
+            // shows.
             if (isEs3()) {
                 EXPECT_EQ(floor[0], floor[1]);
+                EXPECT_NE(image.pixels, background.pixels);
+            } else {
+                EXPECT_EQ(image.pixels, background.pixels);
             }
             continue;
         }
@@ -273,13 +285,16 @@ TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
 }
 
 TEST_F(SampleFlatTest, EveryRequestFailing) {
-    const auto renderer = show(Timing::AllFail);
-    expectBalancedProgress();
-    overview(*renderer, 50, 30);
-    const util::Image image = picture(*renderer);
-    savePicture(image);
-    // Walls and floors whose materials never came are still drawn, plain.
-    EXPECT_EQ(pixelAt(image, *renderer, kHallFloor)[3], 255);
+    for (const Timing timing : {Timing::Offline, Timing::AllFailLate}) {
+        SCOPED_TRACE(name(timing));
+        const auto renderer = show(timing);
+        expectBalancedProgress();
+        overview(*renderer, 50, 30);
+        const util::Image image = picture(*renderer);
+        savePicture(image, timing == Timing::Offline ? ".offline" : ".late");
+        // Walls and floors whose materials never came are still drawn, plain.
+        EXPECT_EQ(pixelAt(image, *renderer, kHallFloor)[3], 255);
+    }
 }
 
 TEST_F(SampleFlatTest, DrawnOnlyWhenAskedWhileAnswersArrive) {
@@ -324,6 +339,47 @@ TEST_F(SampleFlatTest, SamePictureAfterALostContext) {
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
         EXPECT_LT(differingShare(before, picture(*renderer)), 0.001);
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
+
+namespace kv::viewer {
+namespace {
+
+/// The furniture item with the largest footprint: the bed.
+std::shared_ptr<data::Item> largestFurniture(FloorplanRenderer& renderer) {
+    const auto lock = renderer.scenegraph->lockScene();
+    std::shared_ptr<data::Item> largest;
+    for (const auto& item : renderer.items) {
+        if (item->objectType != "furniture") continue;
+        if (!largest || item->size.x * item->size.y > largest->size.x * largest->size.y) {
+            largest = item;
+        }
+    }
+    return largest;
+}
+
+TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
+    const auto renderer = show(Timing::AtOnce);
+    overview(*renderer, 60, 10);
+    const auto bed = largestFurniture(*renderer);
+    ASSERT_TRUE(bed);
+    for (const RenderStyle style : {RenderStyle::Model, RenderStyle::AmbientOcclusion}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        renderer->renderStyle = style;
+        renderer->selectItem(nullptr);
+        renderer->dirty = true;
+        const util::Image plain = picture(*renderer);
+        renderer->selectItem(bed);
+        const util::Image selected = picture(*renderer);
+        savePicture(selected, ".style" + std::to_string(static_cast<int>(style)));
+        // The outline and the handle around the bed, and nothing else changed: a corner far from
+        // it stays as it was.
+        EXPECT_GT(differingShare(plain, selected), 0.002);
+        EXPECT_LT(differingShare(plain, selected), 0.1);
+        EXPECT_EQ(pixel(plain, 2, 2), pixel(selected, 2, 2));
     }
 }
 

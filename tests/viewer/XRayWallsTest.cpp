@@ -86,6 +86,7 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         renderer = std::make_shared<FloorplanRenderer>(std::make_shared<test::ScriptedHttp>());
+        renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
         auto material = std::make_shared<gltf::Material>();
         material->khrMaterialsCommon.emplace().diffuse = {1, 1, 1, 1};
         auto face = std::make_shared<gltf::Mesh>();

@@ -148,8 +148,10 @@ public final class Demo {
         renderer.setDesign(design);
         overview.fitFloorplan(renderer);
         settle(renderer);
+        // The fit looks straight down; a slanted view shows the walls too, from a little further.
         overview.setViewTilt(55);
         overview.setViewRotation(25);
+        overview.setViewDistance(overview.getViewDistance() * 1.2f);
         write(renderer, surface, "overview.png");
 
         renderer.setCutSection(1.2f);
@@ -163,15 +165,61 @@ public final class Demo {
         WalkthroughCameraController walk = new WalkthroughCameraController();
         float[] center = renderer.getCenter();
         renderer.setCameraController(walk);
-        walk.setPosition(center[0], center[2]);
-        walk.setOrientationMatrix(UPRIGHT);
+        // The box is kept in plan coordinates; the plan stands in the world turned half around.
+        walk.setPosition(-center[0], -center[2]);
+        walk.setOrientationMatrix(upright(liveliestHeading(renderer, surface, walk)));
         write(renderer, surface, "walkthrough.png");
         overview.close();
         walk.close();
     }
 
-    /** A device held upright, looking ahead. */
-    private static final float[] UPRIGHT = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    /**
+     * The heading, in degrees, at which the view from the middle of the plan shows the most: a
+     * blank wall right in front of the eye makes a poor picture of a home.
+     */
+    private int liveliestHeading(
+            FloorplanRenderer renderer, DemoSurface surface, WalkthroughCameraController walk)
+            throws InterruptedException {
+        int best = 0;
+        double bestSpread = -1;
+        for (int heading = 0; heading < 360; heading += 45) {
+            walk.setOrientationMatrix(upright(heading));
+            settle(renderer);
+            renderer.render();
+            double spread = brightnessSpread(surface.readPixels());
+            if (spread > bestSpread) {
+                bestSpread = spread;
+                best = heading;
+            }
+        }
+        return best;
+    }
+
+    private static double brightnessSpread(byte[] rgba) {
+        double sum = 0;
+        double squares = 0;
+        int count = 0;
+        for (int i = 0; i + 3 < rgba.length; i += 4 * 7) {
+            double brightness = (rgba[i] & 255) + (rgba[i + 1] & 255) + (rgba[i + 2] & 255);
+            sum += brightness;
+            squares += brightness * brightness;
+            ++count;
+        }
+        double mean = sum / count;
+        return squares / count - mean * mean;
+    }
+
+    /**
+     * The rotation matrix of a device held upright and turned to {@code degrees}, column by
+     * column as the sensor gives it.
+     */
+    static float[] upright(int degrees) {
+        double a = Math.toRadians(degrees);
+        float c = (float) Math.cos(a);
+        float s = (float) Math.sin(a);
+        // Turned about the vertical by -degrees after being tipped up from lying flat.
+        return new float[] {c, 0, s, 0, s, 0, -c, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    }
 
     /** Draws while downloads arrive, until they have been quiet for a while. */
     private void settle(FloorplanRenderer renderer) throws InterruptedException {
