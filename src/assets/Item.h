@@ -31,12 +31,12 @@ class AssetManager;
 /// One placed catalogue object of a design (furniture, a structural element, or a door, window or
 /// opening) with its scene-graph node, under which its model is hung once it has been downloaded.
 ///
-/// Made with make_shared. The fields below `node` are fixed at construction and may be read on any
-/// thread. Loads complete on the thread that delivered the model; every write that a frame could
-/// see (the node's transform, content, extras, primitives and materials) happens under the lock of
-/// the node's tree, and none of the asset manager, the HTTP client or a caller's callback is called
-/// while it is held. A load that outlives the node's place in the scene, or the scene itself, only
-/// changes the detached node.
+/// Made with make_shared. The public fields are fixed at construction (but `editHandleHidden`,
+/// which the viewer sets) and may be read on any thread. Loads complete on the thread that
+/// delivered the model; every write that a frame could see (the node's transform, content, extras,
+/// primitives and materials) happens under the lock of the node's tree, and none of the asset
+/// manager, the HTTP client or a caller's callback is called while it is held. A load that outlives
+/// the node's place in the scene, or the scene itself, only changes the detached node.
 class Item : public std::enable_shared_from_this<Item> {
 public:
     /// One primitive of one mesh of the item's own copy of its model.

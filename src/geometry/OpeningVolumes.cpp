@@ -74,6 +74,155 @@ void joinTubePoints(MeshData& mesh, int32_t b, int32_t c) {
     mesh.addTriangle(c, c + 1, b + 1);
 }
 
+/// An arch on a rectangle, in volume space: its right-hand points from the top down (the
+/// left-hand ones mirror them), and whether it met the floor, which leaves out the vertical sides.
+struct ArchPoint {
+    Vec2 p;
+    Vec3 normal;
+    float s = 0;  ///< Running length from the top, over the points as they were before a clip.
+};
+struct Arch {
+    float hw = 0, h = 0, hd = 0, rise = 0;
+    std::vector<ArchPoint> points;
+    bool clipped = false;
+};
+
+Vec2 mirrored(const Vec2& p) {
+    return {-p.x, p.y};
+}
+
+Arch archOf(const Vec3& size, bool flatArch) {
+    constexpr int kArchPoints = 10;
+    Arch arch;
+    arch.hw = size.x * 0.5f;
+    arch.h = size.y;
+    arch.hd = size.z * 0.5f;
+    arch.rise = flatArch ? kFlatArchRise : arch.hw;
+    Vec2 previous(0, arch.h);
+    float s = 0;
+    for (int k = 0; k < kArchPoints && !arch.clipped; ++k) {
+        const float a = angleOf(k + 1, 20, 1);
+        Vec2 p(arch.hw * std::sin(a), arch.rise * std::cos(a) + arch.h - arch.rise);
+        s += util::length(p - previous);
+        if (p.y <= 0) {
+            // Where the segment from the previous point meets the floor, and the arch ends.
+            p = {p.x - (previous.x - p.x) * p.y / (previous.y - p.y), 0};
+            arch.clipped = true;
+        }
+        arch.points.push_back({p, util::normalize(Vec3(p.x, arch.rise * std::cos(a), 0)), s});
+        previous = p;
+    }
+    return arch;
+}
+
+/// The cap vertices of the arched volume, each a back vertex followed by its front twin.
+struct ArchCaps {
+    int32_t centre = 0;
+    std::vector<int32_t> right, left;
+    int32_t cornerRight = -1, cornerLeft = -1;
+};
+
+ArchCaps addArchCaps(MeshData& mesh, const Arch& arch) {
+    const auto capPair = [&](const Vec2& p) {
+        const int32_t back = add(mesh, {p.x, p.y, -arch.hd}, {0, 0, -1}, 0, 0, kOther);
+        add(mesh, {p.x, p.y, arch.hd}, {0, 0, 1}, 0, 0, kOther);
+        return back;
+    };
+    ArchCaps caps;
+    caps.centre = capPair({0, 0});
+    const int32_t top = capPair({0, arch.h});
+    for (const auto& point : arch.points) {
+        caps.right.push_back(capPair(point.p));
+        caps.left.push_back(capPair(mirrored(point.p)));
+    }
+    if (!arch.clipped) {
+        caps.cornerRight = capPair({arch.hw, 0});
+        caps.cornerLeft = capPair({-arch.hw, 0});
+    }
+    const int32_t c = caps.centre;
+    for (size_t k = 0; k < arch.points.size(); ++k) {
+        const int32_t pr = k == 0 ? top : caps.right[k - 1];
+        const int32_t pl = k == 0 ? top : caps.left[k - 1];
+        mesh.addTriangle(c, pr, caps.right[k]);
+        mesh.addTriangle(c, caps.left[k], pl);
+        mesh.addTriangle(c + 1, caps.right[k] + 1, pr + 1);
+        mesh.addTriangle(c + 1, pl + 1, caps.left[k] + 1);
+    }
+    return caps;
+}
+
+/// The vertical sides below the arch, and the cap triangles that reach down to the floor corners.
+void addArchSides(MeshData& mesh, const Arch& arch, const ArchCaps& caps) {
+    const float hw = arch.hw, hd = arch.hd, sideTop = arch.h - arch.rise;
+    const BlockStyle style{true, kFront, kBack};
+    const int32_t r0 =
+        addBlock(mesh, {hw, 0}, hd, {1, 0, 0}, style, [](float z) { return Vec2(z, 0); });
+    const int32_t r1 = addBlock(mesh, {hw, sideTop}, hd, {1, 0, 0}, style,
+                                [&](float z) { return Vec2(z, -sideTop); });
+    const int32_t l0 =
+        addBlock(mesh, {-hw, 0}, hd, {-1, 0, 0}, style, [](float z) { return Vec2(-z, 0); });
+    const int32_t l1 = addBlock(mesh, {-hw, sideTop}, hd, {-1, 0, 0}, style,
+                                [&](float z) { return Vec2(-z, -sideTop); });
+    mesh.addTriangle(r0, r1, r1 + 1);
+    mesh.addTriangle(r1 + 1, r0 + 1, r0);
+    mesh.addTriangle(r0 + 2, r1 + 2, r1 + 3);
+    mesh.addTriangle(r1 + 3, r0 + 3, r0 + 2);
+    mesh.addTriangle(l0, l0 + 1, l1 + 1);
+    mesh.addTriangle(l1 + 1, l1, l0);
+    mesh.addTriangle(l0 + 2, l0 + 3, l1 + 3);
+    mesh.addTriangle(l1 + 3, l1 + 2, l0 + 2);
+
+    const int32_t c = caps.centre, lastRight = caps.right.back(), lastLeft = caps.left.back();
+    mesh.addTriangle(c, lastRight, caps.cornerRight);
+    mesh.addTriangle(c, caps.cornerLeft, lastLeft);
+    mesh.addTriangle(c + 1, caps.cornerRight + 1, lastRight + 1);
+    mesh.addTriangle(c + 1, lastLeft + 1, caps.cornerLeft + 1);
+}
+
+/// The faces under the arch, from its top point down both sides.
+void addArchReveal(MeshData& mesh, const Arch& arch) {
+    const BlockStyle style{true, kFront, kBack};
+    const int32_t top =
+        addBlock(mesh, {0, arch.h}, arch.hd, {0, 1, 0}, style, [](float z) { return Vec2(0, z); });
+    int32_t pr = top, pl = top;
+    for (const auto& point : arch.points) {
+        const int32_t r = addBlock(mesh, point.p, arch.hd, point.normal, style,
+                                   [&](float z) { return Vec2(point.s, z); });
+        const Vec3 leftNormal(-point.normal.x, point.normal.y, 0);
+        const int32_t l = addBlock(mesh, mirrored(point.p), arch.hd, leftNormal, style,
+                                   [&](float z) { return Vec2(-point.s, z); });
+        mesh.addTriangle(pr, r + 1, r);
+        mesh.addTriangle(pr, pr + 1, r + 1);
+        mesh.addTriangle(pr + 2, r + 3, r + 2);
+        mesh.addTriangle(pr + 2, pr + 3, r + 3);
+        mesh.addTriangle(pl, l, l + 1);
+        mesh.addTriangle(pl, l + 1, pl + 1);
+        mesh.addTriangle(pl + 2, l + 2, l + 3);
+        mesh.addTriangle(pl + 2, l + 3, pl + 3);
+        pr = r;
+        pl = l;
+    }
+}
+
+/// The floor face, across the width where the arch or the sides meet the floor.
+void addArchBottom(MeshData& mesh, const Arch& arch, bool isWindow) {
+    const BlockStyle style{true, isWindow ? kFront : kOther, isWindow ? kBack : kOther};
+    const float xEnd = arch.points.back().p.x;
+    int32_t blocks[3];
+    const float xs[3] = {xEnd, 0, -xEnd};
+    for (int k = 0; k < 3; ++k) {
+        blocks[k] = addBlock(mesh, {xs[k], 0}, arch.hd, {0, -1, 0}, style,
+                             [x = xs[k]](float z) { return Vec2(x, z); });
+    }
+    for (int k = 0; k < 2; ++k) {
+        const int32_t x = blocks[k], y = blocks[k + 1];
+        mesh.addTriangle(x, y + 1, y);
+        mesh.addTriangle(x, x + 1, y + 1);
+        mesh.addTriangle(x + 2, y + 3, y + 2);
+        mesh.addTriangle(x + 2, x + 3, y + 3);
+    }
+}
+
 }  // namespace
 
 MeshData buildEllipseOpeningVolume(const Vec3& size) {
@@ -134,127 +283,12 @@ MeshData buildHalfEllipseOpeningVolume(const Vec3& size, bool isWindow) {
 }
 
 MeshData buildArchedOpeningVolume(const Vec3& size, bool flatArch, bool isWindow) {
-    const float hw = size.x * 0.5f, h = size.y, hd = size.z * 0.5f;
-    const float rise = flatArch ? kFlatArchRise : hw;
-    constexpr int kArchPoints = 10;
-
-    // The right-hand arch points from the top down; the left-hand ones mirror them.
-    struct ArchPoint {
-        Vec2 p;
-        Vec3 normal;
-        float s = 0;
-    };
-    std::vector<ArchPoint> arch;
-    bool clipped = false;
-    Vec2 previous(0, h);
-    float s = 0;
-    for (int k = 0; k < kArchPoints && !clipped; ++k) {
-        const float a = angleOf(k + 1, 20, 1);
-        Vec2 p(hw * std::sin(a), rise * std::cos(a) + h - rise);
-        s += util::length(p - previous);
-        if (p.y <= 0) {
-            p = {p.x - (previous.x - p.x) * p.y / (previous.y - p.y), 0};
-            clipped = true;
-        }
-        arch.push_back({p, util::normalize(Vec3(p.x, rise * std::cos(a), 0)), s});
-        previous = p;
-    }
-    const float xEnd = arch.back().p.x;
-    const auto mirror = [](const Vec2& p) { return Vec2(-p.x, p.y); };
-
+    const Arch arch = archOf(size, flatArch);
     MeshData mesh;
-    const Vec3 backNormal(0, 0, -1), frontNormal(0, 0, 1);
-    const auto capPair = [&](const Vec2& p) {
-        const int32_t back = add(mesh, {p.x, p.y, -hd}, backNormal, 0, 0, kOther);
-        add(mesh, {p.x, p.y, hd}, frontNormal, 0, 0, kOther);
-        return back;
-    };
-    const int32_t centre = capPair({0, 0});
-    const int32_t top = capPair({0, h});
-    std::vector<int32_t> capRight, capLeft;
-    for (const auto& point : arch) {
-        capRight.push_back(capPair(point.p));
-        capLeft.push_back(capPair(mirror(point.p)));
-    }
-    int32_t cornerRight = -1, cornerLeft = -1;
-    if (!clipped) {
-        cornerRight = capPair({hw, 0});
-        cornerLeft = capPair({-hw, 0});
-    }
-    // Cap fans: back cap vertices are the even ones of each pair, front the odd ones.
-    for (size_t k = 0; k < arch.size(); ++k) {
-        const int32_t pr = k == 0 ? top : capRight[k - 1];
-        const int32_t pl = k == 0 ? top : capLeft[k - 1];
-        mesh.addTriangle(centre, pr, capRight[k]);
-        mesh.addTriangle(centre, capLeft[k], pl);
-        mesh.addTriangle(centre + 1, capRight[k] + 1, pr + 1);
-        mesh.addTriangle(centre + 1, pl + 1, capLeft[k] + 1);
-    }
-
-    if (!clipped) {
-        const float sideTop = h - rise;
-        const BlockStyle sideStyle{true, kFront, kBack};
-        const int32_t r0 =
-            addBlock(mesh, {hw, 0}, hd, {1, 0, 0}, sideStyle, [](float z) { return Vec2(z, 0); });
-        const int32_t r1 = addBlock(mesh, {hw, sideTop}, hd, {1, 0, 0}, sideStyle,
-                                    [&](float z) { return Vec2(z, -sideTop); });
-        const int32_t l0 = addBlock(mesh, {-hw, 0}, hd, {-1, 0, 0}, sideStyle,
-                                    [](float z) { return Vec2(-z, 0); });
-        const int32_t l1 = addBlock(mesh, {-hw, sideTop}, hd, {-1, 0, 0}, sideStyle,
-                                    [&](float z) { return Vec2(-z, -sideTop); });
-        mesh.addTriangle(r0, r1, r1 + 1);
-        mesh.addTriangle(r1 + 1, r0 + 1, r0);
-        mesh.addTriangle(r0 + 2, r1 + 2, r1 + 3);
-        mesh.addTriangle(r1 + 3, r0 + 3, r0 + 2);
-        mesh.addTriangle(l0, l0 + 1, l1 + 1);
-        mesh.addTriangle(l1 + 1, l1, l0);
-        mesh.addTriangle(l0 + 2, l0 + 3, l1 + 3);
-        mesh.addTriangle(l1 + 3, l1 + 2, l0 + 2);
-
-        const int32_t lastRight = capRight.back(), lastLeft = capLeft.back();
-        mesh.addTriangle(centre, lastRight, cornerRight);
-        mesh.addTriangle(centre, cornerLeft, lastLeft);
-        mesh.addTriangle(centre + 1, cornerRight + 1, lastRight + 1);
-        mesh.addTriangle(centre + 1, lastLeft + 1, cornerLeft + 1);
-    }
-
-    const BlockStyle revealStyle{true, kFront, kBack};
-    const int32_t topBlock =
-        addBlock(mesh, {0, h}, hd, {0, 1, 0}, revealStyle, [](float z) { return Vec2(0, z); });
-    int32_t previousRight = topBlock, previousLeft = topBlock;
-    for (const auto& point : arch) {
-        const int32_t r = addBlock(mesh, point.p, hd, point.normal, revealStyle,
-                                   [&](float z) { return Vec2(point.s, z); });
-        const Vec3 leftNormal(-point.normal.x, point.normal.y, 0);
-        const int32_t l = addBlock(mesh, mirror(point.p), hd, leftNormal, revealStyle,
-                                   [&](float z) { return Vec2(-point.s, z); });
-        const int32_t pr = previousRight, pl = previousLeft;
-        mesh.addTriangle(pr, r + 1, r);
-        mesh.addTriangle(pr, pr + 1, r + 1);
-        mesh.addTriangle(pr + 2, r + 3, r + 2);
-        mesh.addTriangle(pr + 2, pr + 3, r + 3);
-        mesh.addTriangle(pl, l, l + 1);
-        mesh.addTriangle(pl, l + 1, pl + 1);
-        mesh.addTriangle(pl + 2, l + 2, l + 3);
-        mesh.addTriangle(pl + 2, l + 3, pl + 3);
-        previousRight = r;
-        previousLeft = l;
-    }
-
-    const BlockStyle bottom{true, isWindow ? kFront : kOther, isWindow ? kBack : kOther};
-    int32_t blocks[3];
-    const float xs[3] = {xEnd, 0, -xEnd};
-    for (int k = 0; k < 3; ++k) {
-        blocks[k] = addBlock(mesh, {xs[k], 0}, hd, {0, -1, 0}, bottom,
-                             [x = xs[k]](float z) { return Vec2(x, z); });
-    }
-    for (int k = 0; k < 2; ++k) {
-        const int32_t x = blocks[k], y = blocks[k + 1];
-        mesh.addTriangle(x, y + 1, y);
-        mesh.addTriangle(x, x + 1, y + 1);
-        mesh.addTriangle(x + 2, y + 3, y + 2);
-        mesh.addTriangle(x + 2, x + 3, y + 3);
-    }
+    const ArchCaps caps = addArchCaps(mesh, arch);
+    if (!arch.clipped) addArchSides(mesh, arch, caps);
+    addArchReveal(mesh, arch);
+    addArchBottom(mesh, arch, isWindow);
     return mesh;
 }
 

@@ -171,7 +171,7 @@ TEST_F(ResourceManagerTest, LegacyIdsThatWouldSteerTheQueryAreEncodedOrRefused) 
     EXPECT_EQ(http->requestCount(), 1u);
 }
 
-TEST_F(ResourceManagerTest, ARepliesAfterTheManagerIsGoneTouchNothing) {
+TEST_F(ResourceManagerTest, RepliesAfterTheManagerIsGoneTouchNothing) {
     Delivery delivery;
     manager->fetchAssetInfo({"long-id-one", "5"}, delivery.onAsset(), delivery.onDone());
     manager->fetchMaterialInfo({"rs-1"}, delivery.onMaterial(), delivery.onDone());

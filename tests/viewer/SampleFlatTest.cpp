@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
 #include "foundation/File.h"
@@ -338,6 +339,47 @@ TEST_F(SampleFlatTest, SamePictureAfterALostContext) {
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
         EXPECT_LT(differingShare(before, picture(*renderer)), 0.001);
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
+
+namespace kv::viewer {
+namespace {
+
+/// The furniture item with the largest footprint: the bed.
+std::shared_ptr<data::Item> largestFurniture(FloorplanRenderer& renderer) {
+    const auto lock = renderer.scenegraph->lockScene();
+    std::shared_ptr<data::Item> largest;
+    for (const auto& item : renderer.items) {
+        if (item->objectType != "furniture") continue;
+        if (!largest || item->size.x * item->size.y > largest->size.x * largest->size.y) {
+            largest = item;
+        }
+    }
+    return largest;
+}
+
+TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
+    const auto renderer = show(Timing::AtOnce);
+    overview(*renderer, 60, 10);
+    const auto bed = largestFurniture(*renderer);
+    ASSERT_TRUE(bed);
+    for (const RenderStyle style : {RenderStyle::Model, RenderStyle::AmbientOcclusion}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        renderer->renderStyle = style;
+        renderer->selectItem(nullptr);
+        renderer->dirty = true;
+        const util::Image plain = picture(*renderer);
+        renderer->selectItem(bed);
+        const util::Image selected = picture(*renderer);
+        savePicture(selected, ".style" + std::to_string(static_cast<int>(style)));
+        // The outline and the handle around the bed, and nothing else changed: a corner far from
+        // it stays as it was.
+        EXPECT_GT(differingShare(plain, selected), 0.002);
+        EXPECT_LT(differingShare(plain, selected), 0.1);
+        EXPECT_EQ(pixel(plain, 2, 2), pixel(selected, 2, 2));
     }
 }
 
