@@ -198,8 +198,12 @@ protected:
 constexpr util::Vec3 kWestWallAtCut{0, 1.2f, -2.0f};
 /// The hall's floor, where nothing stands.
 constexpr util::Vec3 kHallFloor{-4.9f, 0, -6.3f};
-/// Outside the flat, beside its south-east corner.
-constexpr util::Vec3 kOutside{-11.5f, 0, -9.5f};
+/// The living room's oak floor by the bay, where nothing stands.
+constexpr util::Vec3 kLivingRoomFloor{-2.2f, 0, -0.9f};
+/// In the arched window at the middle of the bay (the curve's midpoint), and on the wall beside
+/// above it, just under the ceiling.
+constexpr util::Vec3 kArchedWindow{-2.8f, 1.4f, 0.8f};
+constexpr util::Vec3 kBesideArchedWindow{-2.8f, 2.55f, 0.8f};
 
 TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
@@ -247,6 +251,11 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
     savePicture(image, ".top");
     // The cap of a cut wall in the colour of the cut section: black.
     EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kWestWallAtCut), {0, 0, 0, 255}, 30));
+    // The oak floor: a warm brown, lit.
+    const auto oak = pixelAt(image, *renderer, kLivingRoomFloor);
+    EXPECT_GT(oak[0], oak[1]);
+    EXPECT_GT(oak[1], oak[2]);
+    EXPECT_GT(oak[0], 100);
     // Straight down on the hall's floor: its normal points at the camera.
     renderer->renderStyle = RenderStyle::Normal;
     renderer->dirty = true;
@@ -263,7 +272,18 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
 TEST_F(SampleFlatTest, FromInside) {
     const auto renderer = show(Timing::AtOnce);
     inside(*renderer);
-    savePicture(picture(*renderer), ".inside");
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
+    renderer->renderStyle = RenderStyle::Model;
+    renderer->dirty = true;
+    const util::Image image = picture(*renderer);
+    savePicture(image, ".inside");
+    // Through the arched window in the middle of the bay the background shows; above it, the
+    // wall.
+    EXPECT_EQ(pixelAt(image, *renderer, kArchedWindow),
+              pixelAt(background, *renderer, kArchedWindow));
+    EXPECT_NE(pixelAt(image, *renderer, kBesideArchedWindow),
+              pixelAt(background, *renderer, kBesideArchedWindow));
 }
 
 TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
