@@ -9,9 +9,12 @@
 #include "assets/Item.h"
 #include "documents/Design.h"
 #include "foundation/Http.h"
+#include "geometry/FloorGeometry.h"
 #include "geometry/WallGraph.h"
 #include "scene/Camera.h"
 #include "scene/Scenegraph.h"
+#include "support/DesignBuilder.h"
+#include "support/SampleCatalogue.h"
 #include "viewer/FloorplanRenderer.h"
 
 namespace kv::viewer {
@@ -97,6 +100,84 @@ BENCHMARK(frameUpdateWithXRayWalls)->Arg(200)->Arg(2000);
 const bench::Ratio kFrameUpdate("x-ray frame update, 2,000 walls and items / 200",
                                 "frameUpdateWithXRayWalls/2000", "frameUpdateWithXRayWalls/200",
                                 15);
+
+/// A grid of rooms of 4 m by 3 m, each side its own wall, about `walls` walls in all, with a door
+/// in every second wall and a floor area in every room.
+std::shared_ptr<engine::model::Design> gridOfRooms(int walls) {
+    const int side = static_cast<int>(std::round((std::sqrt(1 + 2.0 * walls) - 1) / 2));
+    test::DesignBuilder b;
+    int count = 0;
+    const auto wall = [&](util::Vec3 a, util::Vec3 c) {
+        auto& w = b.wall(a, c);
+        if (count++ % 2 == 0) b.opening(w, 0.5f, "", 0.9f, 2.1f, 0, "door");
+    };
+    for (int row = 0; row <= side; ++row) {
+        for (int column = 0; column <= side; ++column) {
+            const float x = column * 4.0f, y = row * 3.0f;
+            if (column < side) wall({x, y, 0}, {x + 4, y, 0});
+            if (row < side) wall({x, y, 0}, {x, y + 3, 0});
+            if (row < side && column < side) {
+                b.area({{x + 0.1f, y + 0.1f, 0},
+                        {x + 3.9f, y + 0.1f, 0},
+                        {x + 3.9f, y + 2.9f, 0},
+                        {x + 0.1f, y + 2.9f, 0}});
+            }
+        }
+    }
+    return b.design();
+}
+
+void gridGeometry(benchmark::State& state) {
+    const auto design = gridOfRooms(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(engine::buildFloorGeometry(*design, true, 0));
+}
+BENCHMARK(gridGeometry)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void setGridDesign(benchmark::State& state) {
+    const auto design = gridOfRooms(static_cast<int>(state.range(0)));
+    const auto renderer = std::make_shared<FloorplanRenderer>(std::make_shared<NoNetwork>());
+    for (auto _ : state) renderer->setDesign(*design, true, false, {});
+}
+BENCHMARK(setGridDesign)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Everything but the geometry itself: wall records, the split and caps of the outer walls,
+// batches, glTF meshes, nodes and the release of the design before.
+const bench::Ratio kSetDesign("setDesign / its geometry, 2,000 walls", "setGridDesign/2000",
+                              "gridGeometry/2000", 2);
+const bench::Ratio kSetDesignScaling("setDesign, 2,000 walls / 200", "setGridDesign/2000",
+                                     "setGridDesign/200", 15);
+
+/// `n` pieces of furniture of one catalogue product of the sample, in a row.
+std::shared_ptr<engine::model::Design> rowOfSofas(int n) {
+    auto design = std::make_shared<engine::model::Design>();
+    for (int i = 0; i < n; ++i) {
+        auto object = std::make_shared<engine::model::Object>();
+        object->type = "furniture";
+        object->assetId = "1b31fb052e753060";
+        object->position = {static_cast<float>(i) * 2.2f, 0, 0};
+        object->size = {2.1f, 0.92f, 0.82f};
+        design->objects.push_back(std::move(object));
+    }
+    return design;
+}
+
+/// Taking in the items of a design whose record and model are cached: an item, its node and its
+/// model for every object. The scene before is dropped outside the measure.
+void takeInItems(benchmark::State& state) {
+    const auto design = rowOfSofas(static_cast<int>(state.range(0)));
+    auto http = std::make_shared<test::ScriptedHttp>();
+    test::SampleCatalogue::serveAtOnce(*http);
+    const auto renderer = std::make_shared<FloorplanRenderer>(http);
+    renderer->setDesign(*design, true, false, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer->resetScene();
+        state.ResumeTiming();
+        renderer->setDesign(*design, false, false, {});
+    }
+}
+BENCHMARK(takeInItems)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+const bench::Ratio kTakeInItems("taking in items, 2,000 / 200", "takeInItems/2000",
+                                "takeInItems/200", 15);
 
 }  // namespace
 }  // namespace kv::viewer

@@ -97,7 +97,7 @@ void OutlineRenderer::setTarget(const std::shared_ptr<scenegraph::Node>& node) {
 
 void OutlineRenderer::render(const std::shared_ptr<scenegraph::Camera>& camera, int x, int y,
                              int width, int height) {
-    if (!target_ || !GlContext::isCurrent(generation_)) return;
+    if (!target_ || !GlContext::isCurrent(generation_) || width < 1 || height < 1) return;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     GLint framebuffer = 0;

@@ -46,7 +46,7 @@ public:
     /// (x, y, width, height), blended with source alpha over one minus source alpha. Afterwards
     /// that framebuffer, that viewport and the caller's blending are in place, the depth test and
     /// depth writes are on, unit 0 is active with no texture and the front face is
-    /// counter-clockwise. Without a target it makes no GL call.
+    /// counter-clockwise. Without a target, or over an empty viewport, it makes no GL call.
     void render(const std::shared_ptr<scenegraph::Camera>& camera, int x, int y, int width,
                 int height);
 

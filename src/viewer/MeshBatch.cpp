@@ -99,12 +99,10 @@ std::vector<MeshData> splitLargePart(const MeshData& part) {
 bool mergeMeshParts(MeshBatch& batch, const MeshData& part, util::BoundingBox& box) {
     const size_t n = batch.vertexCount();
     if (n + part.vertices.size() > kMaxBatchVertices) return false;
-    batch.vertices.reserve(batch.vertices.size() + part.vertices.size() * kBatchVertexFloats);
     for (const MeshVertex& v : part.vertices) {
         packVertex(v, batch.vertices);
         box.extend(v.position);
     }
-    batch.indices.reserve(batch.indices.size() + part.faces.size() * 3);
     for (const std::vector<int32_t>& face : part.faces) {
         if (face.size() < 3) continue;
         for (int i = 0; i < 3; ++i) batch.indices.push_back(static_cast<uint16_t>(n + face[i]));

@@ -3,6 +3,7 @@
 #include "assets/Item.h"
 #include "passes/BackplateRenderer.h"
 #include "passes/GradientBackground.h"
+#include "passes/ItemEditHandle.h"
 #include "passes/OutlineRenderer.h"
 #include "passes/SSAORenderer.h"
 #include "passes/ScreenCopyPass.h"
@@ -15,7 +16,7 @@ namespace {
 
 /// Depth-aware blur of the occlusion.
 constexpr int kBlurMode = 2;
-/// The outline lets the frame show through a little.
+/// The outline lets the frame show through a little; the handle is opaque.
 constexpr float kOutlineAlpha = 0.8f;
 
 }  // namespace
@@ -28,15 +29,15 @@ std::shared_ptr<rendering::OutlineRenderer> makeOutlineRenderer() {
     return std::make_shared<rendering::OutlineRenderer>();
 }
 
-// The edit handle joins here once it exists; until then selections get their outline only.
 std::shared_ptr<rendering::ItemEditHandle> makeItemEditHandle() {
-    return {};
+    return std::make_shared<rendering::ItemEditHandle>();
 }
 
 void createPasses(FloorplanRenderer& renderer) {
     renderer.ssaoRenderer = std::make_shared<rendering::SSAORenderer>(0, 0, kBlurMode);
     renderer.backplateRenderer->initGL();
     renderer.outlineRenderer->initGL();
+    renderer.itemEditHandle->initGL();
 }
 
 void createBackground(FloorplanRenderer& renderer) {
@@ -88,8 +89,12 @@ void drawAmbientOcclusion(FloorplanRenderer& renderer) {
 }
 
 void drawSelection(FloorplanRenderer& renderer, int x, int y, int width, int height) {
-    renderer.outlineRenderer->setTarget(renderer.selectedItem->node);
+    const auto& item = renderer.selectedItem;
+    renderer.outlineRenderer->setTarget(item->node);
     renderer.outlineRenderer->render(renderer.camera, x, y, width, height);
+    if (item->isOpening) return;
+    renderer.itemEditHandle->setTarget(item);
+    renderer.itemEditHandle->render(renderer.camera);
 }
 
 std::shared_ptr<rendering::gles20::Texture> ambientOcclusionTexture(
@@ -100,6 +105,7 @@ std::shared_ptr<rendering::gles20::Texture> ambientOcclusionTexture(
 
 void FloorplanRenderer::setThemeColor(const util::Vec3& colour) {
     outlineRenderer->setThemeColor({colour.x, colour.y, colour.z, kOutlineAlpha});
+    itemEditHandle->setColor({colour.x, colour.y, colour.z, 1});
     dirty = true;
 }
 

@@ -261,6 +261,12 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
          Outcome::DropsPrimitive},
         {"index at the vertex count", {{"/accessors/4/count", "3"}}, Outcome::DropsPrimitive},
         {"indices past their view", {{"/accessors/5/count", "7"}}, Outcome::DropsPrimitive},
+        {"indices with a stride, which drawing ignores",
+         {{"/bufferViews/5",
+           R"({"buffer": 0, "byteOffset": 128, "byteLength": 12, "byteStride": 4})"},
+          {"/accessors/5/bufferView", "5"},
+          {"/accessors/5/count", "3"}},
+         Outcome::DropsPrimitive},
         {"undrawn attribute past its view",
          {{"/meshes/0/primitives/1/attributes/COLOR_0", "6"},
           {"/accessors/6",
@@ -344,18 +350,27 @@ TEST(GlbReader, EveryTruncationIsRefusedOrReadWhole) {
     }
 }
 
-/// A glTF 2.0 document whose node i has the children that `children(i)` lists.
+/// A glTF 2.0 document whose node i has the children that `children(i)` lists; the last node
+/// draws a mesh of `primitives` one-point primitives, when that is not 0.
 template <class Children>
-std::vector<uint8_t> nodeGraph(int nodes, Children children) {
+std::vector<uint8_t> nodeGraph(int nodes, Children children, int primitives = 0) {
     std::string json = R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [)";
     for (int i = 0; i < nodes; ++i) {
         json += i ? ",{" : "{";
         const std::vector<int> list = children(i);
         json += "\"children\": [";
         for (size_t k = 0; k < list.size(); ++k) json += (k ? "," : "") + std::to_string(list[k]);
-        json += "]}";
+        json += primitives > 0 && i == nodes - 1 ? "], \"mesh\": 0}" : "]}";
     }
-    return makeGlb(json + "]}", {});
+    json += "]";
+    if (primitives == 0) return makeGlb(json + "}", {});
+    json += R"(, "buffers": [{}], "bufferViews": [{"buffer": 0, "byteLength": 12}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}],
+        "meshes": [{"primitives": [)";
+    for (int i = 0; i < primitives; ++i) {
+        json += std::string(i ? "," : "") + R"({"attributes": {"POSITION": 0}, "mode": 0})";
+    }
+    return makeGlb(json + "]}]}", std::vector<uint8_t>(12));
 }
 
 TEST(GlbReader, CutsCyclesAndRefusesHierarchiesTooDeepOrTooLarge) {
@@ -365,6 +380,7 @@ TEST(GlbReader, CutsCyclesAndRefusesHierarchiesTooDeepOrTooLarge) {
         bool loads;
     };
     using List = std::vector<int>;
+    const auto doubling15 = [](int i) { return i < 15 ? List{i + 1, i + 1} : List{}; };
     const Case cases[] = {
         {"a node its own child", nodeGraph(1, [](int) { return List{0}; }), true},
         {"a cycle of three", nodeGraph(3, [](int i) { return List{(i + 1) % 3}; }), true},
@@ -385,6 +401,8 @@ TEST(GlbReader, CutsCyclesAndRefusesHierarchiesTooDeepOrTooLarge) {
                        return i < 15 ? List{i + 1, i + 1} : List{};
                    }),
          true},
+        {"a mesh of two primitives shared by 32768 nodes", nodeGraph(16, doubling15, 2), true},
+        {"a mesh of four primitives shared by 32768 nodes", nodeGraph(16, doubling15, 4), false},
     };
     for (const Case& c : cases) {
         LogCapture log;

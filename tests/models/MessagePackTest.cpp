@@ -102,6 +102,43 @@ TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
     }
 }
 
+int64_t elementsIn(const MessagePackValue& value) {
+    int64_t elements = 1;
+    for (const MessagePackValue& child : value.children) elements += elementsIn(child);
+    return elements;
+}
+
+TEST(MessagePack, CountsThatOutrunTheInputCostInProportion) {
+    // Maps inside maps, each claiming as many pairs as the bytes after it could hold, around an
+    // element that takes the rest: every level but the last has its pairs after the input's end.
+    constexpr size_t kLength = 1 << 20;
+    const auto nested = [](std::initializer_list<uint8_t> last) {
+        std::vector<uint8_t> bytes;
+        const auto word = [&](uint8_t lead, size_t value) {
+            bytes.insert(
+                bytes.end(),
+                {lead, static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                 static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+        };
+        for (int level = 1; level < MessagePackDocument::kMaxDepth; ++level) {
+            word(0xdf, (kLength - bytes.size() - 5) / 2);
+        }
+        if (last.size() == 0) word(0xdb, kLength - bytes.size() - 5);  // A string to the end.
+        bytes.insert(bytes.end(), last);
+        bytes.resize(kLength, 'a');
+        return bytes;
+    };
+    for (const auto& bytes : {nested({}), nested({0xc1})}) {
+        LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        const MessagePackDocument document(bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(document.root.type, MessagePackType::Map);
+        EXPECT_LE(elementsIn(document.root), static_cast<int64_t>(2 * kLength));
+        EXPECT_LE(log.lines().size(), 1u);
+    }
+}
+
 TEST(MessagePack, DeepNestingStopsWithinASmallStack) {
     test::runOnSmallStack([] {
         LogCapture log;

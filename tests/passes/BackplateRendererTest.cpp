@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "PassPictures.h"
 #include "passes/BackplateRenderer.h"
 #include "support/GlTest.h"
@@ -139,6 +142,23 @@ TEST_F(BackplateRendererTest, DrawsNothingWithoutAPictureToShow) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     }
+}
+
+TEST_F(BackplateRendererTest, TakesPicturesFromADownloadThreadWhileItDraws) {
+    // Pictures arrive on the downloader's thread; frames go on meanwhile.
+    const auto green = picture(1, 1, {kGreen});
+    std::atomic<bool> done{false};
+    std::thread downloads([&] {
+        for (int i = 0; i < 200; ++i) {
+            backplate.setImage(i % 2 ? corners : green, BackplateType::Flat);
+            backplate.setVisible(true);
+        }
+        done = true;
+    });
+    while (!done) draw();
+    downloads.join();
+    backplate.setImage(green, BackplateType::Flat);
+    EXPECT_TRUE(test::pixelNear(pixel(draw(), 1, 1), kGreen, kTolerance));
 }
 
 TEST_F(BackplateRendererTest, DrawsNothingBeforeItsGlParts) {

@@ -203,6 +203,21 @@ TEST_F(OutlineTest, KeepsTheBuffersThatTheNextTargetShares) {
     for (const auto& [view, buffer] : outline.buffers()) EXPECT_EQ(before.count(view), 0u);
 }
 
+TEST_F(OutlineTest, MakesItsTargetsAgainOnlyForANewSize) {
+    const auto square = addSquare(grey);
+    drawOutline(square);
+    ASSERT_NE(outline.offscreen(0), nullptr);
+    // Held here, a mask made again would be another texture.
+    const auto mask = outline.offscreen(0)->colour();
+    drawOutline(square);
+    EXPECT_EQ(outline.offscreen(0)->colour(), mask);
+    outline.render(scene.camera, 0, 0, 40, 24);
+    ASSERT_NE(outline.offscreen(0), nullptr);
+    EXPECT_EQ(outline.offscreen(0)->width(), 40);
+    EXPECT_EQ(outline.offscreen(1)->height(), 24);
+    glViewport(0, 0, kSize, kSize);
+}
+
 TEST_F(OutlineTest, MakesNoGlCallWithoutATarget) {
     glDisable(GL_DEPTH_TEST);
     outline.render(scene.camera, 0, 0, kSize, kSize);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "render/gl/Framebuffer.h"
 #include "render/programs/DepthShaderProgram.h"
@@ -121,6 +122,47 @@ TEST_F(ProgramPixels, ModelMultipliesTheTextureAndDropsWhatIsAlmostClear) {
     EXPECT_TRUE(test::pixelNear(pixel(picture, 48, kCentre), {0, 0, 0, 0}, 0));
     // The texture has alpha, so the program marked the material for the transparent list.
     EXPECT_TRUE(material->khrMaterialsCommon->transparent);
+}
+
+// Positions and texture coordinates share one view, the normals have another: the coordinates
+// must be read from their own buffer, through the link's texture transform.
+TEST_F(ProgramPixels, ModelReadsInterleavedCoordinatesThroughTheTextureTransform) {
+    util::Image halves(2, 1, Vec4(1, 0.5f, 0, 1));
+    halves.pixels[7] = 0;
+    auto texture = test::pictureTexture(halves.encodePng());
+    texture->sampler = std::make_shared<gltf::Sampler>();
+    texture->sampler->minFilter = texture->sampler->magFilter = GL_NEAREST;
+    auto material = test::commonMaterial({0.5f, 1, 1, 1});
+    material->khrMaterialsCommon->diffuseTexture.texture = texture;
+    material->khrMaterialsCommon->diffuseTexture.offset = {0.5f, 0};  // swaps the halves
+
+    const std::vector<float> interleaved = {-4, -4, 0, 0, 0, 4,  -4, 0, 1, 0,
+                                            4,  4,  0, 1, 1, -4, 4,  0, 0, 1};
+    gltf::Primitive primitive = test::square(-4, -4, 4, 4, 0, material);
+    const auto shared = test::floatAccessor(interleaved, 5);
+    const auto view = shared->bufferView;
+    view->byteStride = 20;
+    for (const auto& [semantic, offset, type] :
+         {std::tuple{"POSITION", 0, gltf::AccessorType::VEC3},
+          std::tuple{"TEXCOORD_0", 12, gltf::AccessorType::VEC2}}) {
+        auto accessor = std::make_shared<gltf::Accessor>(*shared);
+        accessor->byteOffset = offset;
+        accessor->byteStride = 20;
+        accessor->count = 4;
+        accessor->type = type;
+        primitive.attributes[semantic] = accessor;
+    }
+    scene.add({test::meshOf({primitive})});
+    auto program = std::make_shared<ModelShaderProgram>();
+    program->use();
+    program->setLights(scene.camera, {1, 1, 1}, {}, nullptr);
+    const util::Image picture = draw(program);
+
+    const float ambientFactor = 14.0f / 15;
+    EXPECT_TRUE(test::pixelNear(pixel(picture, 16, kCentre), {0, 0, 0, 0}, 0));
+    EXPECT_TRUE(test::pixelNear(pixel(picture, 48, kCentre),
+                                test::toBytes(0.5f * ambientFactor, 0.5f * ambientFactor, 0),
+                                kTolerance));
 }
 
 /// The metallic-roughness formulas for one directional light, without environment or occlusion.

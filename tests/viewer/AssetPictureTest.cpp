@@ -8,6 +8,7 @@
 #include "export/SceneExport.h"
 #include "foundation/Image.h"
 #include "models/gltf/Material.h"
+#include "scene/Camera.h"
 #include "scene/Scenegraph.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
@@ -170,6 +171,20 @@ TEST_F(AssetPictureTest, ASwapReplacesTheMaterialOfItsName) {
     EXPECT_EQ(hue(pixel(answer->picture, answer->picture.width / 2, answer->picture.height - 10)),
               'b');
     EXPECT_TRUE(http->heldFor(engine::materialBaseUrl + "/gltf/2.0/3102.glb").empty());
+}
+
+TEST_F(AssetPictureTest, TheFrameThatDrawsThePictureIsUnharmed) {
+    auto node = std::make_shared<scenegraph::Node>("block");
+    node->setGltfNode(test::meshNode(
+        {test::boxMesh({-1, 0, -1}, {1, 2, 1}, plainMaterial("Red", {1, 0, 0, 1}))}));
+    renderer->scenegraph->addNode(node, renderer->floorplanNode);
+    renderer->camera->translate({0.5f, 1, 5});
+    renderer->render();
+    const util::Image before = readPixels();
+    const auto answer = ask(block(2));  // drawn at the start of this frame
+    ASSERT_EQ(answer->images, 1);
+    const util::Image after = readPixels();
+    EXPECT_TRUE(after.pixels == before.pixels);
 }
 
 TEST_F(AssetPictureTest, EveryCallEndsInExactlyOneAnswer) {

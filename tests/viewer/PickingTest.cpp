@@ -4,12 +4,18 @@
 
 #include "assets/Item.h"
 #include "documents/Design.h"
+#include "documents/JsonProjectReader.h"
+#include "documents/Kvml.h"
+#include "foundation/File.h"
 #include "foundation/Image.h"
 #include "models/gltf/Material.h"
 #include "scene/Camera.h"
+#include "scene/OverviewCameraController.h"
 #include "scene/Scenegraph.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
+#include "support/Paths.h"
+#include "support/SampleCatalogue.h"
 #include "support/ScriptedHttp.h"
 #include "viewer/FloorplanRenderer.h"
 
@@ -179,6 +185,60 @@ TEST_F(PickingTest, ScreenPointsOnTheFloor) {
     EXPECT_NEAR(floor.x, 0, 1e-3);
     // 60 degrees of view: a quarter of the screen down looks tan(30)/2 below the axis.
     EXPECT_NEAR(floor.y, -(6 - 1 / (0.5f * 0.57735f)), 0.01f);
+}
+
+TEST(SampleFlatPicking, FindsTheSampleItemsFromAbove) {
+    // A context of its own: the fixture's scene is not wanted here.
+    struct Context : test::GlTest {
+        void TestBody() override {}
+        using GlTest::SetUp;
+        using GlTest::TearDown;
+    } gl;
+    gl.SetUp();
+    const auto text = util::readFile(test::sourcePath("samples/flat.json"));
+    ASSERT_TRUE(text);
+    const auto project = engine::projectFromJson(*text);
+    auto http = std::make_shared<test::ScriptedHttp>();
+    test::SampleCatalogue::serveAtOnce(*http);
+    auto renderer = std::make_shared<FloorplanRenderer>(http);
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 360;
+    renderer->onSurfaceCreated();
+    renderer->onSurfaceChanged(kWidth, kHeight);
+    renderer->setDesign(*project->findDesign(101), true, false, {});
+    auto controller = std::make_shared<scenegraph::OverviewCameraController>();
+    controller->setFloorplanBounds(renderer->bounds);
+    controller->setViewport(kWidth, kHeight);
+    controller->reset();
+    renderer->setCameraController(controller);
+    for (int frame = 0; frame < 4; ++frame) renderer->render();
+
+    size_t found = 0;
+    const auto itemsNow = renderer->items;
+    for (const auto& item : itemsNow) {
+        if (item->isOpening) continue;
+        util::BoundingBox box;
+        util::Vec4 clip;
+        {
+            const auto lock = renderer->scenegraph->lockScene();
+            box = item->node->getBoundingBox(true);
+            const util::Vec3 top{(box.min.x + box.max.x) / 2, box.max.y,
+                                 (box.min.z + box.max.z) / 2};
+            clip = renderer->camera->projection * renderer->camera->view *
+                   util::Vec4{top.x, top.y, top.z, 1};
+        }
+        if (box.empty) continue;
+        const float x = (clip.x / clip.w + 1) * 0.5f * kWidth;
+        const float y = (1 - clip.y / clip.w) * 0.5f * kHeight;
+        std::shared_ptr<data::Item> hit;
+        util::Vec4 at;
+        // Straight down, what stands on an item hides it, and the middle of an arc lamp's box is
+        // empty.
+        if (renderer->pick(x, y, hit, at) && hit == item) ++found;
+    }
+    EXPECT_GE(found, 25u) << "of " << itemsNow.size();
+    renderer.reset();
+    gl.TearDown();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
 #include "foundation/File.h"
@@ -197,8 +198,12 @@ protected:
 constexpr util::Vec3 kWestWallAtCut{0, 1.2f, -2.0f};
 /// The hall's floor, where nothing stands.
 constexpr util::Vec3 kHallFloor{-4.9f, 0, -6.3f};
-/// Outside the flat, beside its south-east corner.
-constexpr util::Vec3 kOutside{-11.5f, 0, -9.5f};
+/// The living room's oak floor by the bay, where nothing stands.
+constexpr util::Vec3 kLivingRoomFloor{-2.2f, 0, -0.9f};
+/// In the arched window at the middle of the bay (the curve's midpoint), and on the wall beside
+/// above it, just under the ceiling.
+constexpr util::Vec3 kArchedWindow{-2.8f, 1.4f, 0.8f};
+constexpr util::Vec3 kBesideArchedWindow{-2.8f, 2.55f, 0.8f};
 
 TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
@@ -246,6 +251,11 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
     savePicture(image, ".top");
     // The cap of a cut wall in the colour of the cut section: black.
     EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kWestWallAtCut), {0, 0, 0, 255}, 30));
+    // The oak floor: a warm brown, lit.
+    const auto oak = pixelAt(image, *renderer, kLivingRoomFloor);
+    EXPECT_GT(oak[0], oak[1]);
+    EXPECT_GT(oak[1], oak[2]);
+    EXPECT_GT(oak[0], 100);
     // Straight down on the hall's floor: its normal points at the camera.
     renderer->renderStyle = RenderStyle::Normal;
     renderer->dirty = true;
@@ -262,7 +272,18 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
 TEST_F(SampleFlatTest, FromInside) {
     const auto renderer = show(Timing::AtOnce);
     inside(*renderer);
-    savePicture(picture(*renderer), ".inside");
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
+    renderer->renderStyle = RenderStyle::Model;
+    renderer->dirty = true;
+    const util::Image image = picture(*renderer);
+    savePicture(image, ".inside");
+    // Through the arched window in the middle of the bay the background shows; above it, the
+    // wall.
+    EXPECT_EQ(pixelAt(image, *renderer, kArchedWindow),
+              pixelAt(background, *renderer, kArchedWindow));
+    EXPECT_NE(pixelAt(image, *renderer, kBesideArchedWindow),
+              pixelAt(background, *renderer, kBesideArchedWindow));
 }
 
 TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
@@ -338,6 +359,47 @@ TEST_F(SampleFlatTest, SamePictureAfterALostContext) {
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
         EXPECT_LT(differingShare(before, picture(*renderer)), 0.001);
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
+
+namespace kv::viewer {
+namespace {
+
+/// The furniture item with the largest footprint: the bed.
+std::shared_ptr<data::Item> largestFurniture(FloorplanRenderer& renderer) {
+    const auto lock = renderer.scenegraph->lockScene();
+    std::shared_ptr<data::Item> largest;
+    for (const auto& item : renderer.items) {
+        if (item->objectType != "furniture") continue;
+        if (!largest || item->size.x * item->size.y > largest->size.x * largest->size.y) {
+            largest = item;
+        }
+    }
+    return largest;
+}
+
+TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
+    const auto renderer = show(Timing::AtOnce);
+    overview(*renderer, 60, 10);
+    const auto bed = largestFurniture(*renderer);
+    ASSERT_TRUE(bed);
+    for (const RenderStyle style : {RenderStyle::Model, RenderStyle::AmbientOcclusion}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        renderer->renderStyle = style;
+        renderer->selectItem(nullptr);
+        renderer->dirty = true;
+        const util::Image plain = picture(*renderer);
+        renderer->selectItem(bed);
+        const util::Image selected = picture(*renderer);
+        savePicture(selected, ".style" + std::to_string(static_cast<int>(style)));
+        // The outline and the handle around the bed, and nothing else changed: a corner far from
+        // it stays as it was.
+        EXPECT_GT(differingShare(plain, selected), 0.002);
+        EXPECT_LT(differingShare(plain, selected), 0.1);
+        EXPECT_EQ(pixel(plain, 2, 2), pixel(selected, 2, 2));
     }
 }
 

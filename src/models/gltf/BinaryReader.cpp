@@ -178,7 +178,8 @@ bool GlTFParser::sizeFits(const util::JsonValue& root) {
 bool GlTFParser::hierarchyFits() const {
     std::string why =
         "the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth) + " levels";
-    if (!nodesTooDeep_ && gltf::hierarchyFits(*document, kMaxNodeDepth, kMaxExpandedNodes, why)) {
+    if (!nodesTooDeep_ && gltf::hierarchyFits(*document, kMaxNodeDepth, kMaxExpandedNodes,
+                                              kMaxExpandedPrimitives, why)) {
         return true;
     }
     error() << "glTF model refused: " << why;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "models/gltf/AccessorData.h"
@@ -110,6 +111,10 @@ private:
         if (!data.valid() || !isUnsigned(data.componentType()) || data.components() != 1) {
             return false;
         }
+        // GL reads indices tightly packed, whatever the stride says: the indices checked here
+        // have to be the ones that it draws.
+        const int size = componentSize(data.componentType());
+        if (indices.byteStride != 0 && indices.byteStride != size) return false;
         if (data.count() == 0) return true;
         // Primitives often share their indices: each accessor is scanned once.
         auto [largest, fresh] = largestIndex_.try_emplace(&indices, 0);
@@ -136,39 +141,67 @@ private:
     std::unordered_map<const Accessor*, bool> positionsUsable_;
 };
 
+/// What the trees of a document expand to, with shared children repeated.
+struct HierarchyLimits {
+    int depth;
+    int64_t nodes;
+    int64_t primitives;
+};
+
 /// Depth and expanded size of every subtree, each node measured once.
 class HierarchyMeasure {
 public:
-    HierarchyMeasure(int maxDepth, int64_t maxNodes) : maxDepth_(maxDepth), maxNodes_(maxNodes) {}
+    /// Nodes, and primitives drawn, of a subtree with shared children repeated, each capped just
+    /// above its limit.
+    struct Size {
+        int64_t nodes = 0;
+        int64_t primitives = 0;
+    };
 
-    /// Nodes of the subtree with shared children repeated, capped just above the limit; -1 when
-    /// the subtree is too deep to go on.
-    int64_t expanded(const Node& node, int depth) {
-        if (depth > maxDepth_) return -1;
+    explicit HierarchyMeasure(const HierarchyLimits& limits) : limits_(limits) {}
+
+    /// Empty when the subtree is too deep to go on.
+    std::optional<Size> expanded(const Node& node, int depth) {
+        if (depth > limits_.depth) return std::nullopt;
         const auto known = measured_.find(&node);
         if (known != measured_.end()) {
-            if (depth + known->second.height - 1 > maxDepth_) return -1;
-            return known->second.nodes;
+            if (depth + known->second.height - 1 > limits_.depth) return std::nullopt;
+            return known->second.size;
         }
-        Measure measure{1, 1};
+        Measure measure{{1, primitivesOf(node)}, 1};
         for (const auto& child : node.children) {
             if (!child) continue;
-            const int64_t nodes = expanded(*child, depth + 1);
-            if (nodes < 0) return -1;
-            measure.nodes = std::min(measure.nodes + nodes, maxNodes_ + 1);
+            const std::optional<Size> size = expanded(*child, depth + 1);
+            if (!size) return std::nullopt;
+            add(measure.size, *size);
             measure.height = std::max(measure.height, measured_.at(child.get()).height + 1);
         }
         measured_.emplace(&node, measure);
-        return measure.nodes;
+        return measure.size;
+    }
+
+    void add(Size& sum, const Size& size) const {
+        sum.nodes = std::min(sum.nodes + size.nodes, limits_.nodes + 1);
+        sum.primitives = std::min(sum.primitives + size.primitives, limits_.primitives + 1);
     }
 
 private:
     struct Measure {
-        int64_t nodes;
+        Size size;
         int height;
     };
-    int maxDepth_;
-    int64_t maxNodes_;
+
+    /// Whoever walks the tree visits every mesh that a node names, even one without primitives.
+    int64_t primitivesOf(const Node& node) const {
+        int64_t primitives = 0;
+        for (const auto& mesh : node.meshes) {
+            primitives +=
+                std::max<int64_t>(1, mesh ? static_cast<int64_t>(mesh->primitives.size()) : 0);
+        }
+        return std::min(primitives, limits_.primitives + 1);
+    }
+
+    HierarchyLimits limits_;
     std::unordered_map<const Node*, Measure> measured_;
 };
 
@@ -237,27 +270,41 @@ CheckReport checkAgainstBytes(GlTF& document) {
     return Checker(document).run(document);
 }
 
-bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why) {
-    HierarchyMeasure measure(maxDepth, maxNodes);
-    const auto tooLarge = [&] {
-        why = "the node hierarchy expands beyond " + std::to_string(maxNodes) + " nodes";
+bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, int64_t maxPrimitives,
+                   std::string& why) {
+    HierarchyMeasure measure({maxDepth, maxNodes, maxPrimitives});
+    // Every subtree on its own, then every scene whole.
+    const auto fits = [&](const HierarchyMeasure::Size& size) {
+        if (size.nodes > maxNodes) {
+            why = "the node hierarchy expands beyond " + std::to_string(maxNodes) + " nodes";
+            return false;
+        }
+        if (size.primitives > maxPrimitives) {
+            why = "the node hierarchy draws more than " + std::to_string(maxPrimitives) +
+                  " primitives";
+            return false;
+        }
+        return true;
+    };
+    const auto tooDeep = [&] {
+        why = "the node hierarchy is deeper than " + std::to_string(maxDepth) + " levels";
         return false;
     };
     for (const auto& [id, node] : document.nodes) {
         if (!node) continue;
-        const int64_t nodes = measure.expanded(*node, 1);
-        if (nodes < 0) {
-            why = "the node hierarchy is deeper than " + std::to_string(maxDepth) + " levels";
-            return false;
-        }
-        if (nodes > maxNodes) return tooLarge();
+        const auto size = measure.expanded(*node, 1);
+        if (!size) return tooDeep();
+        if (!fits(*size)) return false;
     }
     for (const auto& [id, scene] : document.scenes) {
         if (!scene) continue;
-        int64_t total = 0;
+        HierarchyMeasure::Size total;
         for (const auto& root : scene->nodes) {
-            if (root) total += measure.expanded(*root, 1);
-            if (total > maxNodes) return tooLarge();
+            if (!root) continue;
+            const auto size = measure.expanded(*root, 1);
+            if (!size) return tooDeep();
+            measure.add(total, *size);
+            if (!fits(total)) return false;
         }
     }
     return true;

@@ -25,8 +25,8 @@ struct CheckReport {
 /// - a primitive whose POSITION is missing, lies outside its bytes, has not three components or
 ///   holds values that are not finite;
 ///   whose NORMAL or TEXCOORD_0 is shorter than POSITION, narrower than a program reads (3 and 2
-///   components) or outside its bytes; or whose indices are not of an unsigned type, lie outside
-///   their bytes or reach past the last vertex;
+///   components) or outside its bytes; or whose indices are not of an unsigned type, are not
+///   tightly packed, lie outside their bytes or reach past the last vertex;
 /// - an attribute that no program draws and that lies outside its bytes;
 /// - the view of an image that lies outside its buffer.
 /// A primitive also fails when reading its positions and indices would take the checks beyond a
@@ -35,8 +35,11 @@ struct CheckReport {
 CheckReport checkAgainstBytes(GlTF& document);
 
 /// Whether the node hierarchy is at most `maxDepth` deep and its scenes, with shared children
-/// counted each time that they appear, hold at most `maxNodes` nodes. Fills `why` if not.
-bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, std::string& why);
+/// counted each time that they appear, hold at most `maxNodes` nodes and draw at most
+/// `maxPrimitives` primitives (a mesh that a node names counts as one at least). Fills `why` if
+/// not.
+bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, int64_t maxPrimitives,
+                   std::string& why);
 
 /// About how many bytes the objects that a glTF JSON text describes will take once read (buffer
 /// data aside). An empty JSON object can become a kilobyte of material: a hostile text of a few

@@ -29,6 +29,9 @@ public:
     static constexpr int kMaxNodeDepth = 256;
     /// The node trees of a scene may hold at most this many nodes with shared children repeated.
     static constexpr int64_t kMaxExpandedNodes = 100'000;
+    /// And may draw at most this many primitives: each costs a draw call and a box, and a mesh of
+    /// many primitives that many nodes share would otherwise multiply the two counts.
+    static constexpr int64_t kMaxExpandedPrimitives = 100'000;
     /// The objects of a document, buffer data aside, may take about this much memory. Real
     /// furniture takes well under a megabyte.
     static constexpr int64_t kMaxDocumentBytes = int64_t{64} << 20;

@@ -1,5 +1,6 @@
 #include "models/msgpack/MessagePack.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ostream>
@@ -66,6 +67,10 @@ bool layoutOf(const uint8_t* p, int left, Layout& layout) {
     return true;  // Unknown.
 }
 
+/// Children reserved ahead of their parsing. A count is only a claim: reserving all that it claims
+/// at every level of a deep tree would cost the input's length many times over.
+constexpr int64_t kMaxReserved = 1024;
+
 std::string hex(uint8_t byte) {
     std::ostringstream out;
     out << std::hex << static_cast<int>(byte);
@@ -80,15 +85,23 @@ MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input)
 MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input, Borrowing)
     : root(parseAll(input)) {}
 
+/// What one parse may still spend: elements that follow the end of the input, and have no bytes,
+/// cost no input, so each of them costs one of these.
+struct MessagePackDocument::Parse {
+    int64_t emptyElementsLeft;
+};
+
 MessagePackValue MessagePackDocument::parseAll(const std::vector<uint8_t>& input) const {
     return parseElement(input.data(), static_cast<int>(std::min<size_t>(input.size(), INT_MAX)));
 }
 
 MessagePackValue MessagePackDocument::parseElement(const uint8_t* p, int left) const {
-    return parseElement(p, left, 0);
+    Parse parse{std::max(left, 0)};
+    return parseElement(p, left, 0, parse);
 }
 
-MessagePackValue MessagePackDocument::parseElement(const uint8_t* p, int left, int depth) const {
+MessagePackValue MessagePackDocument::parseElement(const uint8_t* p, int left, int depth,
+                                                   Parse& parse) const {
     MessagePackValue value;
     value.data = p;
     value.size = left;
@@ -121,10 +134,19 @@ MessagePackValue MessagePackDocument::parseElement(const uint8_t* p, int left, i
         value.size = static_cast<int>(layout.header + layout.payload);
         return value;
     }
-    value.children.reserve(static_cast<size_t>(layout.nested));
+    value.children.reserve(static_cast<size_t>(std::min(layout.nested, kMaxReserved)));
     int offset = layout.header;
     for (int64_t i = 0; i < layout.nested; ++i) {
-        value.children.push_back(parseElement(p + offset, left - offset, depth + 1));
+        if (offset == left) {
+            // The input has ended: the rest are empty, as far as the budget for them goes.
+            const int64_t empty = layout.nested - i;
+            if (empty > parse.emptyElementsLeft) break;
+            parse.emptyElementsLeft -= empty;
+            value.children.resize(value.children.size() + static_cast<size_t>(empty),
+                                  MessagePackValue{p + left, 0, MessagePackType::Unknown, {}});
+            break;
+        }
+        value.children.push_back(parseElement(p + offset, left - offset, depth + 1, parse));
         offset += value.children.back().size;
     }
     value.size = offset;

@@ -68,7 +68,9 @@ struct MessagePackValue {
 /// A parsed tree and the bytes that it points into. Any input, however hostile, costs time and
 /// memory in proportion to its length: an element whose lengths or counts run past the end of the
 /// input, or that nests deeper than kMaxDepth, is read as an unknown element that spans the rest
-/// of the input, with one error line. One thread at a time.
+/// of the input, with one error line. The elements that follow it have no bytes left and are
+/// empty; a tree holds at most as many of them as the input has bytes, and leaves out the rest.
+/// One thread at a time.
 class MessagePackDocument {
 public:
     static constexpr int kMaxDepth = 64;
@@ -87,7 +89,8 @@ public:
     MessagePackValue parseElement(const uint8_t* p, int left) const;
 
 private:
-    MessagePackValue parseElement(const uint8_t* p, int left, int depth) const;
+    struct Parse;
+    MessagePackValue parseElement(const uint8_t* p, int left, int depth, Parse& parse) const;
     MessagePackValue parseAll(const std::vector<uint8_t>& input) const;
 
     std::vector<uint8_t> copy_;  ///< Empty when borrowing.

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assets/Endpoints.h"
+#include "assets/Item.h"
+#include "documents/JsonProjectReader.h"
+#include "documents/Kvml.h"
+#include "foundation/File.h"
+#include "models/gltf/GlTF.h"
+#include "scene/Node.h"
+#include "scene/Scenegraph.h"
+#include "support/DesignBuilder.h"
+#include "support/Paths.h"
+#include "support/SampleCatalogue.h"
+#include "support/ScriptedHttp.h"
+#include "viewer/FloorplanRenderer.h"
+
+namespace kv::viewer {
+namespace {
+
+using test::SampleCatalogue;
+using test::ScriptedHttp;
+
+/// A fresh copy of a design of the sample flat: building writes into a design.
+std::shared_ptr<engine::model::Design> sampleDesign(int id) {
+    const auto text = util::readFile(test::sourcePath("samples/flat.json"));
+    if (!text) return nullptr;
+    return engine::projectFromJson(*text)->findDesign(id);
+}
+
+/// The last (done, total) that a load reported; any thread.
+struct Progress {
+    std::mutex mutex;
+    int done = -1;
+    int total = -1;
+    int reports = 0;
+
+    ProgressFunction function() {
+        return [this](int d, int t) {
+            const std::lock_guard lock(mutex);
+            // Reports from different threads may come out of order; keep the furthest.
+            if (t > total || (t == total && d > done)) {
+                done = d;
+                total = t;
+            }
+            ++reports;
+        };
+    }
+    bool balanced() {
+        const std::lock_guard lock(mutex);
+        return total > 0 && done == total;
+    }
+};
+
+int countOfType(const engine::model::Design& design, std::initializer_list<const char*> types) {
+    int n = 0;
+    for (const auto& object : design.objects) {
+        for (const char* type : types) n += object->type == type ? 1 : 0;
+    }
+    return n;
+}
+
+enum class Delivery { AtOnce, InOrder, Reversed, FromThreads };
+
+struct Fixture : ::testing::Test {
+    std::shared_ptr<ScriptedHttp> http = std::make_shared<ScriptedHttp>();
+    std::shared_ptr<FloorplanRenderer> renderer = std::make_shared<FloorplanRenderer>(http);
+
+    void TearDown() override {
+        // Held downloads hold their managers: end them as a transport that shuts down would.
+        SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival, true);
+    }
+
+    void answer(Delivery delivery) {
+        switch (delivery) {
+        case Delivery::AtOnce: break;
+        case Delivery::InOrder:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
+            break;
+        case Delivery::Reversed:
+            SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Reversed);
+            break;
+        case Delivery::FromThreads: SampleCatalogue::answerHeldFromThreads(*http, 4); break;
+        }
+    }
+
+    std::vector<std::shared_ptr<data::Item>> items() {
+        const auto lock = renderer->scenegraph->lockScene();
+        return renderer->items;
+    }
+};
+
+/// Where everything of the scene ended up: each item's world box by name, in scene order.
+std::vector<std::pair<std::string, util::BoundingBox>> placements(FloorplanRenderer& renderer) {
+    const auto lock = renderer.scenegraph->lockScene();
+    renderer.scenegraph->update(0);
+    std::vector<std::pair<std::string, util::BoundingBox>> result;
+    for (const auto& item : renderer.items) {
+        result.emplace_back(item->node->name, renderer.scenegraph->getBoundingBox(item->node));
+    }
+    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.min.x, a.second.min.z) <
+               std::tie(b.first, b.second.min.x, b.second.min.z);
+    });
+    return result;
+}
+
+TEST_F(Fixture, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
+    std::vector<std::pair<std::string, util::BoundingBox>> first;
+    for (const Delivery delivery :
+         {Delivery::AtOnce, Delivery::InOrder, Delivery::Reversed, Delivery::FromThreads}) {
+        http = std::make_shared<ScriptedHttp>();
+        renderer = std::make_shared<FloorplanRenderer>(http);
+        if (delivery == Delivery::AtOnce) SampleCatalogue::serveAtOnce(*http);
+        const auto design = sampleDesign(101);
+        ASSERT_TRUE(design);
+        Progress progress;
+        renderer->setDesign(*design, true, false, progress.function());
+        answer(delivery);
+        const int why = static_cast<int>(delivery);
+        EXPECT_TRUE(progress.balanced()) << why << ": " << progress.done << "/" << progress.total;
+
+        int placed = 0;
+        for (const auto& item : items()) {
+            EXPECT_TRUE(item->node->getGltfNode()) << why << " " << item->url << " has its model";
+            if (item->isOpening) continue;
+            ++placed;
+            // Plan (x, y) at elevation z stands at world (-x, z, -y): centred, on its height (a
+            // wall-hung basin's model starts above its floor). The sample's sizes fit 1:1.
+            const util::BoundingBox box = renderer->scenegraph->getBoundingBox(item->node);
+            const float lift = item->isGlb() ? item->bounds().min.z : 0;
+            EXPECT_NEAR(box.center().x, -item->position.x / 100, 0.02f) << item->node->name;
+            EXPECT_NEAR(box.center().z, -item->position.y / 100, 0.02f) << item->node->name;
+            EXPECT_NEAR(box.min.y, item->position.z / 100 + lift, 0.02f) << item->node->name;
+        }
+        EXPECT_EQ(placed, countOfType(*design, {"furniture", "structural"}));
+
+        const auto lock = renderer->scenegraph->lockScene();
+        for (const auto& [name, material] : renderer->materials) {
+            ASSERT_TRUE(material && material->khrMaterialsCommon) << name;
+            EXPECT_GT(material->khrMaterialsCommon->diffuse.w, 0) << name << " is visible";
+            if (name.rfind("rs-", 0) == 0) {
+                const auto& link = material->khrMaterialsCommon->diffuseTexture;
+                ASSERT_TRUE(link.texture && link.texture->source) << name;
+                EXPECT_FALSE(link.texture->source->data.empty()) << name;
+                EXPECT_EQ(material->khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
+            }
+        }
+        const auto seen = placements(*renderer);
+        if (first.empty()) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen.size(), first.size()) << why;
+            for (size_t i = 0; i < seen.size(); ++i) {
+                EXPECT_EQ(seen[i].first, first[i].first);
+                EXPECT_NEAR(util::length(seen[i].second.min - first[i].second.min), 0, 1e-4f);
+                EXPECT_NEAR(util::length(seen[i].second.max - first[i].second.max), 0, 1e-4f);
+            }
+        }
+    }
+}
+
+TEST_F(Fixture, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisible) {
+    http->goOffline();
+    const auto design = sampleDesign(101);
+    Progress progress;
+    renderer->setDesign(*design, true, false, progress.function());
+    EXPECT_TRUE(progress.balanced()) << progress.done << "/" << progress.total;
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        EXPECT_TRUE(renderer->wallsNode->findChild("geometry_wall"));
+        EXPECT_FALSE(renderer->materials.empty());
+        for (const auto& [name, material] : renderer->materials) {
+            EXPECT_EQ(name.rfind("rs-", 0), std::string::npos) << name << " is asked again";
+        }
+        for (const auto& item : renderer->items) {
+            EXPECT_TRUE(item->isOpening);  // only openings have records without a service
+            EXPECT_FALSE(item->node->getGltfNode());
+        }
+    }
+    // Every material of the floor areas and walls shows: white where its record never came.
+    std::vector<std::shared_ptr<scenegraph::Node>> geometry;
+    for (const auto& node : renderer->wallsNode->getChildren()) {
+        if (node->name.rfind("geometry_rs-", 0) == 0) geometry.push_back(node);
+    }
+    ASSERT_FALSE(geometry.empty());
+    for (const auto& node : geometry) {
+        const auto& material = node->getGltfNode()->meshes.at(0)->primitives.at(0).material;
+        EXPECT_EQ(material->khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1)) << node->name;
+    }
+
+    const auto materialQueries = [&] {
+        int n = 0;
+        for (const auto& url : http->urls()) n += url.find("/materials/ids") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(materialQueries(), 1);
+    renderer->setDesign(*sampleDesign(101), false, false, {});
+    EXPECT_EQ(materialQueries(), 2);
+}
+
+TEST_F(Fixture, AnswersForAReplacedDesignNeverReachTheNewOne) {
+    Progress old;
+    renderer->setDesign(*sampleDesign(101), true, false, old.function());
+    const size_t firstRequests = http->requestCount();
+    const auto loft = sampleDesign(201);
+    Progress current;
+    renderer->setDesign(*loft, true, false, current.function());
+    ASSERT_GT(firstRequests, 0u);
+    SampleCatalogue::answerHeldFromThreads(*http, 4);
+
+    EXPECT_TRUE(current.balanced()) << current.done << "/" << current.total;
+    int placed = 0;
+    const auto lock = renderer->scenegraph->lockScene();
+    for (const auto& item : renderer->items) {
+        EXPECT_TRUE(item->node->getScenegraph()) << item->node->name;
+        if (item->isOpening) continue;
+        ++placed;
+        const auto parent = item->node->getParent();
+        EXPECT_TRUE(parent == renderer->furnitureNode || parent == renderer->structuralNode);
+    }
+    EXPECT_EQ(placed, countOfType(*loft, {"furniture", "structural"}));
+    EXPECT_EQ(renderer->furnitureNode->getChildren().size() +
+                  renderer->structuralNode->getChildren().size(),
+              static_cast<size_t>(placed));
+}
+
+TEST_F(Fixture, MaterialsTakeColourAndTextureAndAskForAFrame) {
+    const std::string textureUrl =
+        engine::thumbnailBaseUrl + "/cdb/textures/floor_and_wall/original/oak_natural.png";
+    test::DesignBuilder b;
+    const std::vector<std::string> names = {"#ff0000", "url:" + textureUrl, "rs-ee0027cbef",
+                                            "rs-0000000000"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto x = static_cast<float>(i);
+        b.area({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}}).assetId = names[i];
+    }
+    renderer->setDesign(*b.design(), true, false, {});
+    std::map<std::string, std::shared_ptr<gltf::Material>> byName;
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        for (const auto& name : names) byName[name] = renderer->materials.at(name);
+        // The colour of "#ff0000" came at once; a block derived from the pending colour goes.
+        EXPECT_EQ(byName["#ff0000"]->khrMaterialsCommon->diffuse, util::Vec4(1, 0, 0, 1));
+        byName["rs-ee0027cbef"]->pbrMetallicRoughness.emplace();
+    }
+    renderer->needsRender();
+    renderer->scenegraph->update(0);
+    ASSERT_FALSE(renderer->needsRender());
+    // The material records alone, before any texture: their colours ask for a frame.
+    const auto requests = http->requests();
+    for (const size_t ticket : http->held()) {
+        if (requests[ticket].url.find("/materials/ids") == std::string::npos) continue;
+        http->answer(ticket, SampleCatalogue::replyFor(requests[ticket]));
+    }
+    EXPECT_TRUE(renderer->needsRender());
+    SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
+
+    const auto lock = renderer->scenegraph->lockScene();
+    const auto& oak = *byName["rs-ee0027cbef"];
+    EXPECT_FALSE(oak.pbrMetallicRoughness);
+    EXPECT_EQ(oak.khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
+    const auto& oakLink = oak.khrMaterialsCommon->diffuseTexture;
+    ASSERT_TRUE(oakLink.texture && oakLink.texture->source);
+    EXPECT_NEAR(oakLink.scale.x, 100.0f / 120, 1e-6f);  // tiles of 120 cm
+    EXPECT_EQ(oakLink.texture->sampler->minFilter, 9985);
+    EXPECT_EQ(oak.extras.at("kv_name").stringValue, "Oak natural");
+    EXPECT_EQ(oak.extras.at("kv_class_name").stringValue, "floor");
+
+    const auto& picture = *byName["url:" + textureUrl];
+    const auto& link = picture.khrMaterialsCommon->diffuseTexture;
+    ASSERT_TRUE(link.texture && link.texture->source);
+    EXPECT_EQ(link.texture->source->data, *SampleCatalogue::fileFor(textureUrl));
+    EXPECT_EQ(link.scale, util::Vec2(1, 1));
+
+    // The id that no service knows shows as plain white and is asked for again next time.
+    EXPECT_EQ(byName["rs-0000000000"]->khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
+    EXPECT_EQ(renderer->materials.count("rs-0000000000"), 0u);
+    EXPECT_EQ(renderer->materials.count("rs-ee0027cbef"), 1u);
+}
+
+}  // namespace
+}  // namespace kv::viewer
