@@ -13,6 +13,7 @@
 #include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
+#include "export/ExternalChecks.h"
 #include "foundation/File.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
@@ -400,6 +401,41 @@ TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
         EXPECT_GT(differingShare(plain, selected), 0.002);
         EXPECT_LT(differingShare(plain, selected), 0.1);
         EXPECT_EQ(pixel(plain, 2, 2), pixel(selected, 2, 2));
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
+
+namespace kv::viewer {
+namespace {
+
+/// The furnished flat as a GLB container, with and without its furniture: a valid file that
+/// another reader takes, the furniture adding what it draws.
+TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurniture) {
+    const auto renderer = show(Timing::AtOnce);
+    int triangles[2] = {0, 0};
+    for (const bool leaveOutFurniture : {false, true}) {
+        SCOPED_TRACE(leaveOutFurniture ? "without furniture" : "with furniture");
+        const FloorplanRenderer::Bytes glb = renderer->exportGltf(leaveOutFurniture);
+        ASSERT_GT(glb.size(), 1000u);
+        const std::string path = test::outputPath(
+            std::string("SampleFlat") + (leaveOutFurniture ? ".bare" : ".furnished") + ".glb");
+        ASSERT_TRUE(util::writeFile(
+            path, std::string_view(reinterpret_cast<const char*>(glb.data()), glb.size())));
+        if (const auto report = test::validateGltf(path)) {
+            EXPECT_EQ(report->errors, 0) << report->text;
+        }
+        if (const auto read = test::readWithAssimp(path)) {
+            ASSERT_TRUE(read->read) << read->text;
+            triangles[leaveOutFurniture] = read->triangles;
+            // At least the plan: 10 m from west to east, 9.6 m from north to south with the bay.
+            EXPECT_GE(read->box.max.x - read->box.min.x, 10.0f);
+            EXPECT_GE(read->box.max.z - read->box.min.z, 9.5f);
+        }
+    }
+    if (triangles[0] && triangles[1]) {
+        EXPECT_GT(triangles[0], triangles[1] + 1000);
     }
 }
 
