@@ -223,6 +223,22 @@ TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
     }
 }
 
+TEST(FloorGeometry, TheTextureRunsOnAlongACurvedWall) {
+    DesignBuilder b({40, {-30, 70}});
+    b.wall({0, 0, 0}, {4, 0, 0});
+    b.curvedWall({4, 0, 0}, {8, 0, 0}, {6, 2, 0});
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    // The chain runs along wall 0 and round its free end (8.2 m), then on along the curve: no face
+    // of the curved wall starts its texture anew.
+    for (const char* part : {"wall_1_left", "wall_1_right"}) {
+        const auto parts = partsOf(meshes, part);
+        ASSERT_EQ(parts.size(), 1u);
+        float least = INFINITY;
+        for (const auto& v : parts[0].vertices) least = std::min(least, v.u);
+        EXPECT_GT(least, 8) << part;
+    }
+}
+
 TEST(FloorGeometry, ATextureChainEndsAfterTwoHundredSides) {
     // A ring of 201 walls: each face of the ring is one chain too long.
     constexpr int kWalls = 201;
