@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/Geometry.h"
+#include "geometry/Limits.h"
 #include "support/DesignBuilder.h"
 #include "support/MeshMeasures.h"
 
@@ -301,6 +303,47 @@ TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
     EXPECT_NEAR(test::areaOf(test::trianglesOf(meshes[5])), 2, 1e-5);
     // The sound wall is whole: nothing was cut, no picture laid.
     EXPECT_NEAR(test::volumeOf(test::trianglesOf(partsOf(meshes, "wall_4_"))), 4 * 0.2 * 2.5, 1e-4);
+}
+
+// Numbers that each lie within the coordinate range but would build something beyond it, or a
+// texture coordinate that is not finite.
+TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
+    constexpr float kFar = 8e6f;
+    const std::function<void(DesignBuilder&)> cases[] = {
+        [](DesignBuilder& b) {  // offset of the sides: balance times thickness
+            auto& w = b.wall({0, 0, 0}, {4, 0, 0}, kFar);
+            w.balance = kFar;
+        },
+        [](DesignBuilder& b) {  // a negative height lowers the base beyond the range
+            b.wall({0, 0, -kFar}, {4, 0, 0}).heightA = -kFar;
+        },
+        [](DesignBuilder& b) {
+            b.wall({0, 0, kFar}, {4, 0, kFar}, 0.2f, kFar);
+        },
+        [](DesignBuilder& b) {
+            auto& w = b.wall({0, 0, 0}, {4, 0, 0});
+            b.opening(w, kFar, "", 1, 2, 0, "door");
+        },
+    };
+    int n = 0;
+    for (const auto& make : cases) {
+        SCOPED_TRACE(n++);
+        DesignBuilder b;
+        b.wall({0, 10, 0}, {4, 10, 0});  // a sound wall beside, which is always built
+        make(b);
+        const auto first = buildFloorGeometry(*b.design(), true, 0);
+        const auto second = buildFloorGeometry(*b.design(), true, 0);
+        EXPECT_THAT(namesOf(first), testing::Contains("wall_0_top"));
+        EXPECT_EQ(namesOf(first), namesOf(second));
+        for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+            EXPECT_EQ(first[i].vertices.size(), second[i].vertices.size()) << first[i].name;
+            for (const auto& v : first[i].vertices) {
+                const bool sound = isUsable(v.position) && std::isfinite(v.u) && std::isfinite(v.v);
+                if (!sound) ADD_FAILURE() << first[i].name << " " << v.position.x << " " << v.u;
+                if (!sound) break;
+            }
+        }
+    }
 }
 
 TEST(FloorGeometry, ACutCapsTheWallsAndLeavesOutThoseAbove) {
