@@ -90,6 +90,12 @@ std::vector<Vec3> withoutCollinearPoints(const std::vector<Vec3>& polyline) {
     return result;
 }
 
+/// A texture scale of 0 counts as 1, and so does one so small that a metre would hold more than
+/// 2^23 repeats: the texture coordinates would overflow.
+float textureScale(float scale) {
+    return std::abs(scale) * kMaxCoordinate < 1 ? 1 : scale;
+}
+
 /// The area's texture transform: turned by -rotation, scaled, then offset.
 struct AreaTexture {
     float c, s, sx, sy, tx, ty;
@@ -97,8 +103,8 @@ struct AreaTexture {
     explicit AreaTexture(const model::Area& area)
         : c(std::cos(area.rotation * kDegreesToRadians)),
           s(std::sin(area.rotation * kDegreesToRadians)),
-          sx(area.sx == 0 ? 1 : area.sx),
-          sy(area.sy == 0 ? 1 : area.sy),
+          sx(textureScale(area.sx)),
+          sy(textureScale(area.sy)),
           tx(area.tx / kOffsetDivisor),
           ty(area.ty / kOffsetDivisor) {}
 
