@@ -27,7 +27,11 @@ void writeAttachment(GLenum attachment, int width, int height, const std::string
 }  // namespace
 
 SSAORenderer::SSAORenderer(int width, int height, int blurMode) : blurMode_(blurMode) {
-    if (!gles20::GlContext::isVersionAtLeast(3, 0)) return;
+    // The 3.0 entry points that it calls are fetched only from 3.0 on.
+    if (!gles20::GlContext::isVersionAtLeast(3, 0) || !gles20::glDrawBuffers ||
+        !gles20::glReadBuffer) {
+        return;
+    }
     active_ = true;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     normalDepthProgram_ = std::make_shared<NormalDepthShaderProgram>();

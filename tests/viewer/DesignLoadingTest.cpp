@@ -70,7 +70,7 @@ int countOfType(const engine::model::Design& design, std::initializer_list<const
 
 enum class Delivery { AtOnce, InOrder, Reversed, FromThreads };
 
-struct Fixture : ::testing::Test {
+struct DesignLoading : ::testing::Test {
     std::shared_ptr<ScriptedHttp> http = std::make_shared<ScriptedHttp>();
     std::shared_ptr<FloorplanRenderer> renderer = std::make_shared<FloorplanRenderer>(http);
 
@@ -113,7 +113,7 @@ std::vector<std::pair<std::string, util::BoundingBox>> placements(FloorplanRende
     return result;
 }
 
-TEST_F(Fixture, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
+TEST_F(DesignLoading, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
     std::vector<std::pair<std::string, util::BoundingBox>> first;
     for (const Delivery delivery :
          {Delivery::AtOnce, Delivery::InOrder, Delivery::Reversed, Delivery::FromThreads}) {
@@ -131,11 +131,17 @@ TEST_F(Fixture, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
         int placed = 0;
         for (const auto& item : items()) {
             EXPECT_TRUE(item->node->getGltfNode()) << why << " " << item->url << " has its model";
-            if (item->isOpening) continue;
+            const util::BoundingBox box = renderer->scenegraph->getBoundingBox(item->node);
+            if (item->isOpening) {
+                // In its hole: centred on the point where the wall geometry placed it.
+                EXPECT_NEAR(box.center().x, -item->position.x / 100, 0.02f) << item->url;
+                EXPECT_NEAR(box.center().z, -item->position.y / 100, 0.02f) << item->url;
+                EXPECT_NEAR(box.min.y, item->position.z / 100, 0.02f) << item->url;
+                continue;
+            }
             ++placed;
             // Plan (x, y) at elevation z stands at world (-x, z, -y): centred, on its height (a
             // wall-hung basin's model starts above its floor). The sample's sizes fit 1:1.
-            const util::BoundingBox box = renderer->scenegraph->getBoundingBox(item->node);
             const float lift = item->isGlb() ? item->bounds().min.z : 0;
             EXPECT_NEAR(box.center().x, -item->position.x / 100, 0.02f) << item->node->name;
             EXPECT_NEAR(box.center().z, -item->position.y / 100, 0.02f) << item->node->name;
@@ -168,7 +174,7 @@ TEST_F(Fixture, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
     }
 }
 
-TEST_F(Fixture, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisible) {
+TEST_F(DesignLoading, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisible) {
     http->goOffline();
     const auto design = sampleDesign(101);
     Progress progress;
@@ -207,7 +213,7 @@ TEST_F(Fixture, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisible) {
     EXPECT_EQ(materialQueries(), 2);
 }
 
-TEST_F(Fixture, AnswersForAReplacedDesignNeverReachTheNewOne) {
+TEST_F(DesignLoading, AnswersForAReplacedDesignNeverReachTheNewOne) {
     Progress old;
     renderer->setDesign(*sampleDesign(101), true, false, old.function());
     const size_t firstRequests = http->requestCount();
@@ -233,7 +239,60 @@ TEST_F(Fixture, AnswersForAReplacedDesignNeverReachTheNewOne) {
               static_cast<size_t>(placed));
 }
 
-TEST_F(Fixture, MaterialsTakeColourAndTextureAndAskForAFrame) {
+/// A search reply with one hit of each (id, level).
+std::string searchReply(const std::vector<std::pair<std::string, int>>& products) {
+    std::string hits;
+    for (const auto& [id, level] : products) {
+        hits += std::string(hits.empty() ? "" : ",") + R"({"_id":")" + id +
+                R"(","_source":{"model":"shelf","name":"Shelf","bbox_min":[-40,-10,0],)" +
+                R"("bbox_max":[40,10,30],"is_glb":true,"level":)" + std::to_string(level) + "}}";
+    }
+    return R"({"hits":{"hits":[)" + hits + "]}}";
+}
+
+TEST_F(DesignLoading, WallMountedItemsTakeTheExtrasOfTheirWall) {
+    // A free-standing wall along x whose side faces lie 0.1 m either side of y = 0; each shelf is
+    // 0.4 m deep and, unturned, has its back edge 0.2 m towards +y from its centre.
+    test::DesignBuilder b;
+    b.wall({0, 0, 0}, {4, 0, 0}, 0.2f);
+    const struct {
+        const char* id;
+        int level;
+        float gap;  // of the back edge from the wall's face, m
+        bool tagged;
+    } cases[] = {{"aaaaaaaaaaaaaaa1", -1, 0.0005f, true},
+                 {"aaaaaaaaaaaaaaa2", -1, 0.0011f, false},
+                 {"aaaaaaaaaaaaaaa3", 0, 0.0f, false}};
+    std::vector<std::pair<std::string, int>> products;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto shelf = std::make_shared<engine::model::Object>();
+        shelf->type = "furniture";
+        shelf->assetId = cases[i].id;
+        shelf->position = {1.0f + static_cast<float>(i), -0.1f - 0.2f - cases[i].gap, 1.2f};
+        shelf->size = {0.8f, 0.4f, 0.3f};
+        b.design()->objects.push_back(shelf);
+        products.emplace_back(cases[i].id, cases[i].level);
+    }
+    http->serve(engine::searchServiceUrl + "/products/ids",
+                ScriptedHttp::Reply::success(searchReply(products)));
+    renderer->setDesign(*b.design(), true, false, {});
+
+    const auto lock = renderer->scenegraph->lockScene();
+    ASSERT_EQ(renderer->items.size(), std::size(cases));
+    const XRayWallData& wall = renderer->wallRecords.at("wall_0");
+    for (const auto& item : renderer->items) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto& each) { return item->node->name == each.id; });
+        ASSERT_NE(c, std::end(cases));
+        const auto& extras = item->node->extras;
+        EXPECT_EQ(extras.count("kv_wall_normal") == 1, c->tagged) << c->id;
+        if (!c->tagged) continue;
+        EXPECT_EQ(extras.at("kv_wall_normal").arrayValue.at(0).floatValue, -wall.normal.x);
+        EXPECT_EQ(extras.at("kv_wall_pos").arrayValue.at(2).floatValue, wall.center.y);
+    }
+}
+
+TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
     const std::string textureUrl =
         engine::thumbnailBaseUrl + "/cdb/textures/floor_and_wall/original/oak_natural.png";
     test::DesignBuilder b;

@@ -13,6 +13,7 @@
 #include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
+#include "export/ExternalChecks.h"
 #include "foundation/File.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
@@ -198,8 +199,12 @@ protected:
 constexpr util::Vec3 kWestWallAtCut{0, 1.2f, -2.0f};
 /// The hall's floor, where nothing stands.
 constexpr util::Vec3 kHallFloor{-4.9f, 0, -6.3f};
-/// Outside the flat, beside its south-east corner.
-constexpr util::Vec3 kOutside{-11.5f, 0, -9.5f};
+/// The living room's oak floor by the bay, where nothing stands.
+constexpr util::Vec3 kLivingRoomFloor{-2.2f, 0, -0.9f};
+/// In the arched window at the middle of the bay (the curve's midpoint), and on the wall beside
+/// above it, just under the ceiling.
+constexpr util::Vec3 kArchedWindow{-2.8f, 1.4f, 0.8f};
+constexpr util::Vec3 kBesideArchedWindow{-2.8f, 2.55f, 0.8f};
 
 TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     const auto renderer = show(Timing::AtOnce);
@@ -247,6 +252,11 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
     savePicture(image, ".top");
     // The cap of a cut wall in the colour of the cut section: black.
     EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kWestWallAtCut), {0, 0, 0, 255}, 30));
+    // The oak floor: a warm brown, lit.
+    const auto oak = pixelAt(image, *renderer, kLivingRoomFloor);
+    EXPECT_GT(oak[0], oak[1]);
+    EXPECT_GT(oak[1], oak[2]);
+    EXPECT_GT(oak[0], 100);
     // Straight down on the hall's floor: its normal points at the camera.
     renderer->renderStyle = RenderStyle::Normal;
     renderer->dirty = true;
@@ -263,7 +273,18 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
 TEST_F(SampleFlatTest, FromInside) {
     const auto renderer = show(Timing::AtOnce);
     inside(*renderer);
-    savePicture(picture(*renderer), ".inside");
+    renderer->renderStyle = static_cast<RenderStyle>(6);
+    const util::Image background = picture(*renderer);
+    renderer->renderStyle = RenderStyle::Model;
+    renderer->dirty = true;
+    const util::Image image = picture(*renderer);
+    savePicture(image, ".inside");
+    // Through the arched window in the middle of the bay the background shows; above it, the
+    // wall.
+    EXPECT_EQ(pixelAt(image, *renderer, kArchedWindow),
+              pixelAt(background, *renderer, kArchedWindow));
+    EXPECT_NE(pixelAt(image, *renderer, kBesideArchedWindow),
+              pixelAt(background, *renderer, kBesideArchedWindow));
 }
 
 TEST_F(SampleFlatTest, SamePictureHoweverTheAnswersCome) {
@@ -380,6 +401,41 @@ TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
         EXPECT_GT(differingShare(plain, selected), 0.002);
         EXPECT_LT(differingShare(plain, selected), 0.1);
         EXPECT_EQ(pixel(plain, 2, 2), pixel(selected, 2, 2));
+    }
+}
+
+}  // namespace
+}  // namespace kv::viewer
+
+namespace kv::viewer {
+namespace {
+
+/// The furnished flat as a GLB container, with and without its furniture: a valid file that
+/// another reader takes, the furniture adding what it draws.
+TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurniture) {
+    const auto renderer = show(Timing::AtOnce);
+    int triangles[2] = {0, 0};
+    for (const bool leaveOutFurniture : {false, true}) {
+        SCOPED_TRACE(leaveOutFurniture ? "without furniture" : "with furniture");
+        const FloorplanRenderer::Bytes glb = renderer->exportGltf(leaveOutFurniture);
+        ASSERT_GT(glb.size(), 1000u);
+        const std::string path = test::outputPath(
+            std::string("SampleFlat") + (leaveOutFurniture ? ".bare" : ".furnished") + ".glb");
+        ASSERT_TRUE(util::writeFile(
+            path, std::string_view(reinterpret_cast<const char*>(glb.data()), glb.size())));
+        if (const auto report = test::validateGltf(path)) {
+            EXPECT_EQ(report->errors, 0) << report->text;
+        }
+        if (const auto read = test::readWithAssimp(path)) {
+            ASSERT_TRUE(read->read) << read->text;
+            triangles[leaveOutFurniture] = read->triangles;
+            // At least the plan: 10 m from west to east, 9.6 m from north to south with the bay.
+            EXPECT_GE(read->box.max.x - read->box.min.x, 10.0f);
+            EXPECT_GE(read->box.max.z - read->box.min.z, 9.5f);
+        }
+    }
+    if (triangles[0] && triangles[1]) {
+        EXPECT_GT(triangles[0], triangles[1] + 1000);
     }
 }
 

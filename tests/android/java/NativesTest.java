@@ -108,12 +108,18 @@ public final class NativesTest {
                     + "{\"id\": 7, \"name\": \"Ground \uD83C\uDFE0\", \"designs\": ["
                     + "{\"id\": 3, \"name\": \"Plan A\"}, {\"id\": 4, \"name\": \"Plan B\"}]},"
                     + "{\"id\": 8, \"name\": \"Attic\", \"designs\": [{\"id\": 3, \"name\": \"Again\"}]},"
-                    + "{\"id\": 9, \"name\": \"Empty\"}]}";
+                    + "{\"id\": 9, \"name\": \"Empty\"},"
+                    + "{\"id\": 10, \"name\": \"Roof \\ud83c\\udfe0\"}]}";
 
     static void projectFloors() throws Exception {
         Project project = new Project(TWO_FLOORS);
         Floor[] floors = project.getFloors();
-        check(floors.length == 3, "three floors");
+        check(floors.length == 4, "four floors");
+        check(floors[3].name.equals("Roof \uD83C\uDFE0"), "escaped emoji comes back whole");
+        expectThrows(
+                IllegalArgumentException.class,
+                () -> new Project("{\"name\": \"Half \\ud800\"}"),
+                "half an emoji is no JSON, and does not abort the VM");
         check(floors[0].id == 7 && floors[0].name.equals("Ground \uD83C\uDFE0"), "name kept whole");
         check(floors[0].designs.length == 2 && floors[0].designs[1].name.equals("Plan B"), "order");
         check(floors[2].designs.length == 0, "a floor without designs");
