@@ -251,11 +251,18 @@ void buildArea(const model::Design& design, const model::Area& area, MeshData& m
 }  // namespace
 
 bool isUsableArea(const model::Area& area) {
-    for (const auto& p : area.points) {
-        if (!isUsablePoint(p)) return false;
+    if (!(isUsable(area.thickness) && isUsable(area.rotation) && isUsable(area.sx) &&
+          isUsable(area.sy) && isUsable(area.tx) && isUsable(area.ty))) {
+        return false;
     }
-    return isUsable(area.thickness) && isUsable(area.rotation) && isUsable(area.sx) &&
-           isUsable(area.sy) && isUsable(area.tx) && isUsable(area.ty);
+    // The top and bottom lie up to the thickness and the layers' lift away from the outline.
+    const float reach = std::max(kThin, std::abs(area.thickness)) +
+                        std::abs(static_cast<float>(area.layer)) * kThin;
+    const auto fits = [reach](float z) { return isUsable(std::abs(z) + reach); };
+    return std::all_of(area.points.begin(), area.points.end(), [&](const model::PolyPoint& p) {
+        return isUsablePoint(p) && fits(p.point.z) && fits(p.next.z) &&
+               (!p.curved || fits(p.control.z));
+    });
 }
 
 void addAreaContour(TESStesselator* tess, const std::vector<model::PolyPoint>& points, bool hole) {

@@ -323,6 +323,10 @@ TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
         [](DesignBuilder& b) {  // an area's texture scale so small that u overflows
             b.area({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}).sx = 1e-39f;
         },
+        [](DesignBuilder& b) {  // the top of a raised surface
+            b.area({{0, 0, kFar}, {4, 0, kFar}, {4, 4, kFar}, {0, 4, kFar}}, "custom_area")
+                .thickness = kFar;
+        },
         [](DesignBuilder& b) {
             auto& w = b.wall({0, 0, 0}, {4, 0, 0});
             b.opening(w, kFar, "", 1, 2, 0, "door");
