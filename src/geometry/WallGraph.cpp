@@ -314,6 +314,9 @@ void joinEdgeEnds(const Vec2& p, EdgeEndRef& a, const EdgeEndRef& b) {
             x = found;
         }
     }
+    // Thick walls that fold back on each other meet far away; a corner beyond the coordinate
+    // range is none.
+    if (!isUsable(x)) x = p;
     const float bottom = curvedA ? a.bottom : std::max(a.bottom, b.bottom);
     const float top = curvedA ? a.top : std::min(a.top, b.top);
     if (unjoined) *a.point = x;

@@ -327,6 +327,13 @@ TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
             b.area({{0, 0, kFar}, {4, 0, kFar}, {4, 4, kFar}, {0, 4, kFar}}, "custom_area")
                 .thickness = kFar;
         },
+        [](DesignBuilder& b) {  // thick walls folding back at 3 degrees meet far beyond the range
+            const float d = 3 * static_cast<float>(util::kPi) / 180;
+            b.wall({0, 0, 0}, {5e6f, 0, 0}, 5e5f);
+            const Vec3 far(5e6f - 4e6f * std::cos(d), 4e6f * std::sin(d), 0);
+            b.wall({5e6f, 0, 0}, far, 5e5f);
+            b.wall(far, {0, 0, 0}, 5e5f);  // closing a room: its ceiling's corners too
+        },
         [](DesignBuilder& b) {
             auto& w = b.wall({0, 0, 0}, {4, 0, 0});
             b.opening(w, kFar, "", 1, 2, 0, "door");
