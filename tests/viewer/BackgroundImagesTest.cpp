@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/Image.h"
+#include "models/gltf/Material.h"
 #include "passes/BackplateRenderer.h"
 #include "render/gl/Gl.h"
 #include "scene/Camera.h"
@@ -69,6 +70,30 @@ TEST_F(BackgroundImagesTest, TheEnvironmentIsUploadedAtTheNextFrameOnTheGlThread
     EXPECT_EQ(http->requestCount(), 1u);
     renderer->loadEnvironment("");
     EXPECT_EQ(renderer->environmentTexture, 0u);
+}
+
+// A picture of sides that are no powers of two, which ES 2.0 cannot mipmap as it is.
+TEST_F(BackgroundImagesTest, AMetalBoxReflectsTheEnvironment) {
+    auto metal = std::make_shared<gltf::Material>();
+    auto& pbr = metal->pbrMetallicRoughness.emplace();
+    pbr.metallicFactor = 1;
+    pbr.roughnessFactor = 0.3f;
+    auto& common = metal->khrMaterialsCommon.emplace();
+    common.diffuse = {1, 1, 1, 1};
+    auto box = std::make_shared<scenegraph::Node>("box");
+    box->setGltfNode(test::meshNode({test::boxMesh({-1, 0, -1}, {1, 2, 1}, metal)}));
+    renderer->scenegraph->addNode(box, renderer->floorplanNode);
+    renderer->camera->translate({0, 1, 5});
+    renderer->renderStyle = RenderStyle::MetallicRoughness;
+    renderer->render();
+    const auto plain = pixel(readPixels(), kSize / 2, kSize / 2);
+
+    http->serve(kFirst, ScriptedHttp::Reply::success(test::pngFile(5, 3, {0, 1, 0, 1})));
+    renderer->loadEnvironment(kFirst);
+    renderer->render();
+    const auto reflecting = pixel(readPixels(), kSize / 2, kSize / 2);
+    EXPECT_GT(reflecting[1], plain[1] + 20) << "green from the environment";
+    EXPECT_GT(reflecting[1], reflecting[0] + 20);
 }
 
 TEST_F(BackgroundImagesTest, TheEnvironmentSurvivesALostContext) {
