@@ -52,6 +52,8 @@ void SSAORenderer::resize(int width, int height) {
     height_ = height;
     normalDepth_.reset();
     occlusion_.reset();
+    normal_.reset();
+    depth_.reset();
     if (width_ < 1 || height_ < 1) return;
 
     makeNormalDepthTargets();

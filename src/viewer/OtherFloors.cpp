@@ -179,6 +179,8 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
         if (replaced != otherFloors.end() && replaced->second) {
             scenegraph->removeNode(replaced->second->node);
         }
+        // The strips fill the slab's gap only while the floors touch.
+        nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
         if (nodes.ceilings->ownVisible != ceilingsNode->ownVisible) {
             nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
             nodes.ceilings->dirty = true;

@@ -142,6 +142,11 @@ TEST(GlbReader, BodyEndsAtTheTotalLengthAndSkipsAByteOrderMark) {
     EXPECT_EQ(model->buffers.at("0")->data.size(), 8u);
     EXPECT_TRUE(model->buffers.at("1")->data.empty());
 
+    for (const char* mark : {"\xBB\xBF", "\xEF\xBF", "\xBF"}) {
+        EXPECT_TRUE(GlTFParser().parseBinary(makeGlb(std::string(mark) + "{}", {}), nullptr))
+            << "a mark without some of its bytes";
+    }
+
     bytes.resize(total - 8);  // The chunk now starts right at the total length.
     bytes[8] = static_cast<uint8_t>(bytes.size());
     const auto empty = GlTFParser().parseBinary(bytes, nullptr);

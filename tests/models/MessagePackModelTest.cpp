@@ -164,6 +164,21 @@ TEST(MessagePackModel, SkipsWhatIsMissingAndFailsOnAMissingTexture) {
     EXPECT_TRUE(box.empty);
 }
 
+TEST(MessagePackModel, RefusesAModelThatWouldTakeTooMuchMemory) {
+    // Five bytes of MessagePack become a material of more than a kilobyte.
+    constexpr uint32_t kMaterials = 100'000;
+    MessagePackWriter out;
+    out.map(1).string("materials").map(kMaterials);
+    for (uint32_t i = 0; i < kMaterials; ++i) {
+        out.string({static_cast<char>('a' + i % 50), static_cast<char>('a' + i / 50 % 50),
+                    static_cast<char>('a' + i / 2500)})
+            .map(0);
+    }
+    LogCapture log;
+    EXPECT_FALSE(readMessagePackModel(out.bytes(), nullptr));
+    EXPECT_THAT(log.texts(), ::testing::ElementsAre(::testing::HasSubstr("model refused")));
+}
+
 TEST(MessagePackModel, EveryTruncationIsClean) {
     const std::vector<uint8_t> whole = model(pngBytes());
     for (size_t length = 0; length < whole.size(); ++length) {

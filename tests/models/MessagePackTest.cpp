@@ -47,6 +47,7 @@ TEST(MessagePack, ParsesElementsAndAnswersLookUps) {
               1.5);
     const MessagePackDocument repeated(bytesOf({0x82, 0xa1, 'k', 0x01, 0xa1, 'k', 0x02}));
     EXPECT_EQ(repeated.root.find("k").getInt(), 1);
+    EXPECT_EQ(repeated.root.print("", ""), "{\n    k = 1 (int)\n    k = 1 (int)\n}");
     EXPECT_TRUE(log.lines().empty());
 }
 

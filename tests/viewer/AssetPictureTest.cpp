@@ -173,6 +173,20 @@ TEST_F(AssetPictureTest, ASwapReplacesTheMaterialOfItsName) {
     EXPECT_TRUE(http->heldFor(engine::materialBaseUrl + "/gltf/2.0/3102.glb").empty());
 }
 
+TEST_F(AssetPictureTest, SwapIdsAreMadeSafeForTheirUrl) {
+    Params params = block(1, 1);
+    params.materialSwaps = {{"Top", "../../private/key"}, {"Base", ".."}};
+    const auto answer = ask(params);
+    ASSERT_EQ(answer->images, 1) << answer->error;
+    size_t swapRequests = 0;
+    for (const std::string& url : http->urls()) {
+        if (url.rfind(engine::materialBaseUrl, 0) != 0) continue;
+        ++swapRequests;
+        EXPECT_EQ(url, engine::materialBaseUrl + "/gltf/2.0/..%2F..%2Fprivate%2Fkey.glb");
+    }
+    EXPECT_EQ(swapRequests, 1u) << "an id of dots alone asks nothing";
+}
+
 TEST_F(AssetPictureTest, TheFrameThatDrawsThePictureIsUnharmed) {
     auto node = std::make_shared<scenegraph::Node>("block");
     node->setGltfNode(test::meshNode(

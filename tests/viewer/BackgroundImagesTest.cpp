@@ -3,8 +3,12 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/Image.h"
+#include "models/gltf/Material.h"
 #include "passes/BackplateRenderer.h"
 #include "render/gl/Gl.h"
+#include "scene/Camera.h"
+#include "scene/Scenegraph.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
 #include "support/ScriptedHttp.h"
@@ -68,6 +72,30 @@ TEST_F(BackgroundImagesTest, TheEnvironmentIsUploadedAtTheNextFrameOnTheGlThread
     EXPECT_EQ(renderer->environmentTexture, 0u);
 }
 
+// A picture of sides that are no powers of two, which ES 2.0 cannot mipmap as it is.
+TEST_F(BackgroundImagesTest, AMetalBoxReflectsTheEnvironment) {
+    auto metal = std::make_shared<gltf::Material>();
+    auto& pbr = metal->pbrMetallicRoughness.emplace();
+    pbr.metallicFactor = 1;
+    pbr.roughnessFactor = 0.3f;
+    auto& common = metal->khrMaterialsCommon.emplace();
+    common.diffuse = {1, 1, 1, 1};
+    auto box = std::make_shared<scenegraph::Node>("box");
+    box->setGltfNode(test::meshNode({test::boxMesh({-1, 0, -1}, {1, 2, 1}, metal)}));
+    renderer->scenegraph->addNode(box, renderer->floorplanNode);
+    renderer->camera->translate({0, 1, 5});
+    renderer->renderStyle = RenderStyle::MetallicRoughness;
+    renderer->render();
+    const auto plain = pixel(readPixels(), kSize / 2, kSize / 2);
+
+    http->serve(kFirst, ScriptedHttp::Reply::success(test::pngFile(5, 3, {0, 1, 0, 1})));
+    renderer->loadEnvironment(kFirst);
+    renderer->render();
+    const auto reflecting = pixel(readPixels(), kSize / 2, kSize / 2);
+    EXPECT_GT(reflecting[1], plain[1] + 20) << "green from the environment";
+    EXPECT_GT(reflecting[1], reflecting[0] + 20);
+}
+
 TEST_F(BackgroundImagesTest, TheEnvironmentSurvivesALostContext) {
     http->serve(kFirst, ScriptedHttp::Reply::success(test::pngFile(3, 5, {1, 0, 0, 1})));
     renderer->loadEnvironment(kFirst);
@@ -127,6 +155,74 @@ TEST_F(BackgroundImagesTest, BackplateRequestsByUrl) {
     renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
     EXPECT_EQ(http->requestCount(), 1u) << "one download for one URL";
     EXPECT_EQ(renderer->backplateUrl, kFirst);
+}
+
+/// A PNG file of `columns` x `rows` pixels, each the colour that `colourAt` gives its place.
+template <class ColourAt>
+std::vector<uint8_t> pictureFile(int columns, int rows, ColourAt colourAt) {
+    util::Image image(columns, rows, 4);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::array<uint8_t, 4> c = colourAt(x, y);
+            std::copy(c.begin(), c.end(), &image.pixels[(y * columns + x) * 4]);
+        }
+    }
+    return image.encodePng();
+}
+
+constexpr std::array<uint8_t, 4> kRed{255, 0, 0, 255};
+constexpr std::array<uint8_t, 4> kBlue{0, 0, 255, 255};
+
+TEST_F(BackgroundImagesTest, AFlatBackplateIsUpright) {
+    // Red above blue.
+    http->serve(kFirst, ScriptedHttp::Reply::success(
+                            pictureFile(4, 4, [](int, int y) { return y < 2 ? kRed : kBlue; })));
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
+    renderer->render();
+    const util::Image picture = readPixels();
+    savePicture(picture);
+    EXPECT_TRUE(test::pixelNear(pixel(picture, kSize / 2, 4), {255, 0, 0, 255}, 2));
+    EXPECT_TRUE(test::pixelNear(pixel(picture, kSize / 2, kSize - 5), {0, 0, 255, 255}, 2));
+
+    // Hidden by an empty URL, shown again by the same one without a download.
+    renderer->setBackplateImage("", rendering::BackplateType::Flat);
+    renderer->render();
+    EXPECT_FALSE(test::pixelNear(pixel(readPixels(), kSize / 2, 4), {255, 0, 0, 255}, 2));
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
+    renderer->render();
+    EXPECT_TRUE(test::pixelNear(pixel(readPixels(), kSize / 2, 4), {255, 0, 0, 255}, 2));
+    EXPECT_EQ(http->requestCount(), 1u);
+}
+
+TEST_F(BackgroundImagesTest, APanoramaTurnsWithTheCameraButDoesNotMoveWithIt) {
+    // Eight bands of colour around the horizon.
+    http->serve(kFirst, ScriptedHttp::Reply::success(pictureFile(64, 32, [](int x, int) {
+                    const uint8_t band = static_cast<uint8_t>(x / 8 * 32);
+                    return std::array<uint8_t, 4>{band, static_cast<uint8_t>(255 - band), 128, 255};
+                })));
+    renderer->setBackplateImage(kFirst, rendering::BackplateType::Panorama);
+    renderer->render();
+    const util::Image ahead = readPixels();
+    savePicture(ahead, ".ahead");
+
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        renderer->camera->translate({3, 1, -7});
+    }
+    renderer->render();
+    const util::Image moved = readPixels();
+    EXPECT_TRUE(moved.pixels == ahead.pixels) << "as if infinitely far away";
+
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        renderer->camera->rotate(90, {0, 1, 0});
+    }
+    renderer->render();
+    const util::Image turned = readPixels();
+    savePicture(turned, ".turned");
+    const auto before = pixel(ahead, kSize / 2, kSize / 2);
+    const auto after = pixel(turned, kSize / 2, kSize / 2);
+    EXPECT_GT(std::abs(before[0] - after[0]), 40) << "a quarter turn shows another band";
 }
 
 }  // namespace

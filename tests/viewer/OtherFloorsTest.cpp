@@ -104,6 +104,14 @@ TEST_F(OtherFloorsTest, FloorsStackBelowAtTheirHeightsWithAndWithoutSpacing) {
         EXPECT_EQ(renderer->otherFloors.at(1)->fillerNode->ownVisible, fillers) << spacing;
     }
 
+    // A floor added while the floors stand apart has its strips hidden too.
+    renderer->setFloorSpacing(0.5f);
+    addFloor(3, 2.5f, kGroundFloor);
+    EXPECT_FALSE(renderer->otherFloors.at(3)->fillerNode->ownVisible);
+    renderer->clearOtherFloors();
+    addFloor(1, 2.8f, kGroundFloor);
+    addFloor(2, 3.0f, kLoft);
+
     // Shown, the floors' boxes join the renderer's at their offsets: the ground floor's base
     // lies 2.8 + 0.2 + 3.0 + 0.2 and twice the spacing below.
     renderer->setFloorSpacing(0);

@@ -174,6 +174,24 @@ TEST_F(PickingTest, SelectionAndRemoval) {
     EXPECT_FALSE(renderer->needsRender());
 }
 
+TEST_F(PickingTest, TheSelectedItemIsOutlinedWithItsHandle) {
+    renderer->render();
+    const util::Image plain = readPixels();
+    renderer->selectItem(items[0]);
+    renderer->render();
+    const util::Image selected = readPixels();
+    savePicture(selected, ".selected");
+    // Around the item, on the transparent background, the outline and the handle show.
+    size_t changedOutside = 0;
+    for (size_t i = 0; i < plain.pixels.size(); i += 4) {
+        if (plain.pixels[i + 3] == 0 && selected.pixels[i + 3] != 0) ++changedOutside;
+    }
+    EXPECT_GT(changedOutside, 20u);
+    renderer->selectItem(nullptr);
+    renderer->render();
+    EXPECT_TRUE(readPixels().pixels == plain.pixels);
+}
+
 TEST_F(PickingTest, ScreenPointsOnTheFloor) {
     util::Vec4 nearPoint;
     util::Vec4 farPoint;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "models/gltf/Material.h"
 #include "render/RenderQueue.h"
@@ -153,6 +155,27 @@ TEST_F(RendererTest, SamePictureAfterALostContext) {
         EXPECT_GT(centre(after)[0], 60);
         renderer->setSunShadowsEnabled(false);
     }
+}
+
+TEST_F(RendererTest, GlWorkOfDownloadsWaitsForALiveFrame) {
+    std::atomic<int> ran{0};
+    renderer->needsRender();
+    std::thread download([&] { renderer->postGlTask([&] { ++ran; }); });
+    download.join();
+    EXPECT_TRUE(renderer->needsRender());
+    renderer->render();  // no surface yet: no GL work either
+    EXPECT_EQ(ran, 0);
+    startSurface();
+    renderer->render();
+    EXPECT_EQ(ran, 1);
+    renderer->onSurfaceDestroyed();
+    renderer->postGlTask([&] { ++ran; });
+    renderer->render();
+    EXPECT_EQ(ran, 1);
+    loseContext();
+    startSurface();
+    renderer->render();
+    EXPECT_EQ(ran, 2);
 }
 
 TEST_F(RendererTest, CutSectionSwitchesAtTheEdges) {

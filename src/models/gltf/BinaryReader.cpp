@@ -77,6 +77,15 @@ std::optional<Container> readContainer(const std::vector<uint8_t>& bytes) {
     return container;
 }
 
+/// The JSON text after the bytes of a leading byte-order mark, each skipped when present, so that
+/// a mark that has lost some of its bytes is skipped too.
+std::string_view withoutByteOrderMark(std::string_view json) {
+    for (const char mark : {'\xEF', '\xBB', '\xBF'}) {
+        if (!json.empty() && json.front() == mark) json.remove_prefix(1);
+    }
+    return json;
+}
+
 void extendByPositions(const Accessor& positions, const util::Mat4& world,
                        util::BoundingBox& bounds) {
     if (hasDeclaredCorners(positions)) {
@@ -98,7 +107,7 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
     document.reset();
     const std::optional<Container> container = readContainer(bytes);
     if (!container) return nullptr;
-    const util::JsonDocument root = util::parseJson(container->json);
+    const util::JsonDocument root = util::parseJson(withoutByteOrderMark(container->json));
     if (!root.IsObject()) {
         error() << "glb contains invalid json data";
         return nullptr;

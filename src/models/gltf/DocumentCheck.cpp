@@ -226,26 +226,21 @@ void forEachIn(const util::JsonValue& parent, const char* name, Visit visit) {
     }
 }
 
-/// What a shared object costs beside itself: its control block and its entry in an id map.
-constexpr int64_t kObjectOverhead = 96;
 constexpr int64_t kReferenceBytes = 16;
-
-template <class T>
-constexpr int64_t costOf() {
-    return static_cast<int64_t>(sizeof(T)) + kObjectOverhead;
-}
 
 }  // namespace
 
 int64_t estimatedDocumentBytes(const util::JsonValue& root) {
-    int64_t bytes =
-        countOf(root, "buffers") * costOf<Buffer>() +
-        countOf(root, "bufferViews") * costOf<BufferView>() +
-        countOf(root, "accessors") * costOf<Accessor>() +
-        countOf(root, "images") * costOf<Image>() + countOf(root, "samplers") * costOf<Sampler>() +
-        countOf(root, "textures") * costOf<Texture>() +
-        countOf(root, "materials") * costOf<Material>() + countOf(root, "meshes") * costOf<Mesh>() +
-        countOf(root, "nodes") * costOf<Node>() + countOf(root, "scenes") * costOf<Scene>();
+    int64_t bytes = countOf(root, "buffers") * documentCostOf<Buffer>() +
+                    countOf(root, "bufferViews") * documentCostOf<BufferView>() +
+                    countOf(root, "accessors") * documentCostOf<Accessor>() +
+                    countOf(root, "images") * documentCostOf<Image>() +
+                    countOf(root, "samplers") * documentCostOf<Sampler>() +
+                    countOf(root, "textures") * documentCostOf<Texture>() +
+                    countOf(root, "materials") * documentCostOf<Material>() +
+                    countOf(root, "meshes") * documentCostOf<Mesh>() +
+                    countOf(root, "nodes") * documentCostOf<Node>() +
+                    countOf(root, "scenes") * documentCostOf<Scene>();
     forEachIn(root, "meshes", [&](const util::JsonValue& mesh) {
         forEachIn(mesh, "primitives", [&](const util::JsonValue& primitive) {
             bytes += static_cast<int64_t>(sizeof(Primitive)) +
@@ -260,7 +255,7 @@ int64_t estimatedDocumentBytes(const util::JsonValue& root) {
     });
     if (const util::JsonValue* extensions = util::findObject(root, "extensions")) {
         if (const util::JsonValue* lights = util::findObject(*extensions, "KHR_lights_punctual")) {
-            bytes += countOf(*lights, "lights") * costOf<KHRLightPunctual>();
+            bytes += countOf(*lights, "lights") * documentCostOf<KHRLightPunctual>();
         }
     }
     return bytes;

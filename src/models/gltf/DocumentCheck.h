@@ -41,6 +41,15 @@ CheckReport checkAgainstBytes(GlTF& document);
 bool hierarchyFits(const GlTF& document, int maxDepth, int64_t maxNodes, int64_t maxPrimitives,
                    std::string& why);
 
+/// What a shared object costs beside itself: its control block and its entry in an id map.
+constexpr int64_t kObjectOverhead = 96;
+
+/// About how many bytes one object of a document takes.
+template <class T>
+constexpr int64_t documentCostOf() {
+    return static_cast<int64_t>(sizeof(T)) + kObjectOverhead;
+}
+
 /// About how many bytes the objects that a glTF JSON text describes will take once read (buffer
 /// data aside). An empty JSON object can become a kilobyte of material: a hostile text of a few
 /// megabytes must not take the memory of the phone.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "foundation/LogMessage.h"
 
@@ -235,14 +236,19 @@ std::string MessagePackValue::print(const std::string& prefix, const std::string
     std::ostringstream out;
     out << prefix;
     switch (type) {
-    case MessagePackType::Map:
+    case MessagePackType::Map: {
         out << "{\n";
+        // Each key with what a look-up of it finds: a repeated key shows its first value again.
+        std::unordered_map<std::string_view, size_t> firstValues;
         for (size_t i = 0; i + 1 < children.size(); i += 2) {
-            out << indent << kStep << children[i].stringView() << " = "
-                << children[i + 1].print("", indent + kStep) << "\n";
+            const std::string_view key = children[i].stringView();
+            const size_t value = firstValues.emplace(key, i + 1).first->second;
+            out << indent << kStep << key << " = " << children[value].print("", indent + kStep)
+                << "\n";
         }
         out << indent << "}";
         break;
+    }
     case MessagePackType::Array:
         out << "[\n";
         for (const MessagePackValue& element : children) {

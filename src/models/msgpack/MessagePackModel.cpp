@@ -4,6 +4,8 @@
 #include <map>
 
 #include "foundation/LogMessage.h"
+#include "models/gltf/DocumentCheck.h"
+#include "models/gltf/GlTFParser.h"
 #include "models/msgpack/MessagePack.h"
 
 namespace kv::gltf {
@@ -64,6 +66,22 @@ void forEachEntry(const MessagePackValue& map, Visit visit) {
 
 void padToFour(std::vector<uint8_t>& data) {
     data.resize((data.size() + 3) / 4 * 4, 0);
+}
+
+int64_t entriesOf(const MessagePackValue& root, const char* kind) {
+    const MessagePackValue& map = root.find(kind);
+    return map.type == MessagePackType::Map ? static_cast<int64_t>(map.children.size() / 2) : 0;
+}
+
+/// About how many bytes the objects of the decoded document will take, payloads aside. A material
+/// takes more than a kilobyte, and an empty one is written in a few bytes.
+int64_t estimatedDocumentBytes(const MessagePackValue& root) {
+    return entriesOf(root, "textures") * (documentCostOf<BufferView>() + documentCostOf<Image>() +
+                                          documentCostOf<Texture>()) +
+           entriesOf(root, "materials") * documentCostOf<Material>() +
+           entriesOf(root, "geometries") *
+               (documentCostOf<BufferView>() + 3 * documentCostOf<Accessor>() +
+                documentCostOf<Primitive>());
 }
 
 /// The buffer grows once, to hold every payload and its padding.
@@ -238,6 +256,13 @@ std::shared_ptr<GlTF> readMessagePackModel(const std::vector<uint8_t>& bytes,
     auto document = skeleton();
     // The bytes outlive the decoding: no copy of them is needed.
     const util::MessagePackDocument parsed(bytes, util::MessagePackDocument::Borrowing{});
+    if (const int64_t size = estimatedDocumentBytes(parsed.root);
+        size > GlTFParser::kMaxDocumentBytes) {
+        util::LogMessage(util::LogLevel::Error)
+            << "MessagePack model refused: its objects would take " << (size >> 20)
+            << " MB, more than " << (GlTFParser::kMaxDocumentBytes >> 20) << " MB";
+        return nullptr;
+    }
     if (!Decoder(*document).decode(parsed.root)) return nullptr;
     if (bounds) extendByBounds(parsed.root, *bounds);
     return document;
