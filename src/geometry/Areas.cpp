@@ -90,6 +90,12 @@ std::vector<Vec3> withoutCollinearPoints(const std::vector<Vec3>& polyline) {
     return result;
 }
 
+/// A texture scale of 0 counts as 1, and so does one so small that a metre would hold more than
+/// 2^23 repeats: the texture coordinates would overflow.
+float textureScale(float scale) {
+    return std::abs(scale) * kMaxCoordinate < 1 ? 1 : scale;
+}
+
 /// The area's texture transform: turned by -rotation, scaled, then offset.
 struct AreaTexture {
     float c, s, sx, sy, tx, ty;
@@ -97,8 +103,8 @@ struct AreaTexture {
     explicit AreaTexture(const model::Area& area)
         : c(std::cos(area.rotation * kDegreesToRadians)),
           s(std::sin(area.rotation * kDegreesToRadians)),
-          sx(area.sx == 0 ? 1 : area.sx),
-          sy(area.sy == 0 ? 1 : area.sy),
+          sx(textureScale(area.sx)),
+          sy(textureScale(area.sy)),
           tx(area.tx / kOffsetDivisor),
           ty(area.ty / kOffsetDivisor) {}
 
@@ -245,11 +251,18 @@ void buildArea(const model::Design& design, const model::Area& area, MeshData& m
 }  // namespace
 
 bool isUsableArea(const model::Area& area) {
-    for (const auto& p : area.points) {
-        if (!isUsablePoint(p)) return false;
+    if (!(isUsable(area.thickness) && isUsable(area.rotation) && isUsable(area.sx) &&
+          isUsable(area.sy) && isUsable(area.tx) && isUsable(area.ty))) {
+        return false;
     }
-    return isUsable(area.thickness) && isUsable(area.rotation) && isUsable(area.sx) &&
-           isUsable(area.sy) && isUsable(area.tx) && isUsable(area.ty);
+    // The top and bottom lie up to the thickness and the layers' lift away from the outline.
+    const float reach = std::max(kThin, std::abs(area.thickness)) +
+                        std::abs(static_cast<float>(area.layer)) * kThin;
+    const auto fits = [reach](float z) { return isUsable(std::abs(z) + reach); };
+    return std::all_of(area.points.begin(), area.points.end(), [&](const model::PolyPoint& p) {
+        return isUsablePoint(p) && fits(p.point.z) && fits(p.next.z) &&
+               (!p.curved || fits(p.control.z));
+    });
 }
 
 void addAreaContour(TESStesselator* tess, const std::vector<model::PolyPoint>& points, bool hole) {

@@ -16,10 +16,11 @@ constexpr float kLeastLength = 1e-6f;
 constexpr int kLongestChain = 200;
 constexpr double kSameEnd = 1e-5;
 
-float lengthOf(WallEdge& side) {
-    if (!side.wall->curved) return util::length(side.end - side.start);
-    if (side.samples.size() < 2) return 0;
-    float d = 0;
+/// The distance along the side, added to `d`; the samples of a curved side take the running
+/// distance, so that its texture runs on from the side before it in the chain.
+float distanceAfter(WallEdge& side, float d) {
+    if (!side.wall->curved) return d + util::length(side.end - side.start);
+    if (side.samples.size() < 2) return d;
     const auto step = [&](EdgeSample& sample, const EdgeSample* next) {
         sample.u = d;
         if (next) d += util::length(next->position - sample.position);
@@ -60,7 +61,7 @@ void runTextureChain(const WallGraph& graph, const std::shared_ptr<WallEdge>& fi
     std::shared_ptr<WallEdge> side = first;
     for (int count = 0; count < kLongestChain; ++count) {
         side->uStart = d;
-        d += lengthOf(*side);
+        d = distanceAfter(*side, d);
         side->uEnd = d;
         side->visited = true;
         const auto next = nextSide(graph, *side);

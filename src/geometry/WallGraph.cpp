@@ -199,9 +199,25 @@ void joinJunction(WallGraph& graph, const JunctionPoint& junction,
 }  // namespace
 
 bool isUsableWall(const model::Wall& wall) {
-    return isUsable(wall.a) && isUsable(wall.b) && (!wall.curved || isUsable(wall.c)) &&
-           isUsable(wall.heightA) && isUsable(wall.heightB) && isUsable(wall.balance) &&
-           isUsable(wall.thickness);
+    if (!(isUsable(wall.a) && isUsable(wall.b) && (!wall.curved || isUsable(wall.c)) &&
+          isUsable(wall.heightA) && isUsable(wall.heightB) && isUsable(wall.balance) &&
+          isUsable(wall.thickness))) {
+        return false;
+    }
+    // What the wall is built of must lie in the range too, before and after its heights are made
+    // positive, so that a second build takes the same walls: the base and top of each end, and
+    // the faces beside the centre line.
+    const auto endFits = [](float z, float height) {
+        const float base = height < 0 ? z + height : z;
+        return isUsable(base) && isUsable(base + std::abs(height));
+    };
+    const float reach =
+        std::max(std::abs(wall.balance), std::abs(1 - wall.balance)) * std::abs(wall.thickness);
+    const auto planFits = [reach](const Vec3& p) {
+        return isUsable(std::abs(p.x) + reach) && isUsable(std::abs(p.y) + reach);
+    };
+    return endFits(wall.a.z, wall.heightA) && endFits(wall.b.z, wall.heightB) && planFits(wall.a) &&
+           planFits(wall.b) && (!wall.curved || planFits(wall.c));
 }
 
 EdgeEndRef startOf(const std::shared_ptr<WallEdge>& side) {
@@ -298,6 +314,9 @@ void joinEdgeEnds(const Vec2& p, EdgeEndRef& a, const EdgeEndRef& b) {
             x = found;
         }
     }
+    // Thick walls that fold back on each other meet far away; a corner beyond the coordinate
+    // range is none.
+    if (!isUsable(x)) x = p;
     const float bottom = curvedA ? a.bottom : std::max(a.bottom, b.bottom);
     const float top = curvedA ? a.top : std::min(a.top, b.top);
     if (unjoined) *a.point = x;

@@ -214,13 +214,15 @@ void splitOuterWalls(std::vector<MeshData>& parts,
         const std::string key = wallKeyOf(part.name);
         if (key.empty() || !isOuterWall(key)) continue;
         const MeshData whole = std::move(part);
-        part = MeshData();
-        clipMeshAtHeight(kWallSplitHeight, false, whole, part, &segments[key]);
-        part.name += "_lower";
+        MeshData lower;
+        clipMeshAtHeight(kWallSplitHeight, false, whole, lower, &segments[key]);
+        lower.name += "_lower";
         MeshData upper;
         clipMeshAtHeight(kWallSplitHeight, true, whole, upper, nullptr);
         upper.name += "_upper";
-        upperPieces.push_back(std::move(upper));
+        // Each piece keeps only the vertices of its own faces: a batch takes every vertex.
+        part = engine::compactVertices(lower);
+        upperPieces.push_back(engine::compactVertices(upper));
     }
     for (MeshData& upper : upperPieces) parts.push_back(std::move(upper));
 }

@@ -145,11 +145,8 @@ TEST_F(AssetManagerTest, OnlyALowerCaseGlbEndingIsReadAsAContainer) {
         Received received;
         manager->loadAsset(url, received.callback(), false);
         ASSERT_EQ(received.count(), 1u);
-        ASSERT_TRUE(received.models[0]) << url;
-        // The MessagePack reader makes its bare skeleton of anything that is not its format.
-        const auto& model = *received.models[0];
-        EXPECT_EQ(model.version == "2.0", isContainer) << url;
-        EXPECT_EQ(model.nodes.count("root"), isContainer ? 0u : 1u) << url;
+        // The MessagePack reader finds no model of its format in a container.
+        EXPECT_EQ(received.models[0] != nullptr, isContainer) << url;
     }
 }
 

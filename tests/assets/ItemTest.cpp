@@ -19,6 +19,7 @@
 #include "support/GltfBuilder.h"
 #include "support/LogCapture.h"
 #include "support/Matchers.h"
+#include "support/MessagePackWriter.h"
 #include "support/ScriptedHttp.h"
 
 namespace kv::viewer::data {
@@ -734,6 +735,39 @@ TEST_F(Fixture, NoSecondTryOfTheSameUrlAndNoRequestWithoutOne) {
     EXPECT_THAT(log.texts(), ElementsAre("Failed to load: x.glb", "Failed to load 3D asset: x.glb",
                                          "Trying fallback asset: x.glb",
                                          "Failed to load 3D asset: ", "Trying fallback asset: "));
+}
+
+TEST_F(Fixture, AMessagePackModelThatHoldsNoModelTriesItsFallback) {
+    // A whole model of the format: one triangle of one material.
+    test::MessagePackWriter whole;
+    whole.map(2).string("materials").map(1).string("m").map(0);
+    whole.string("geometries").map(1).string("g").map(2).string("material").string("m");
+    whole.string("data").binary(test::vertexBytes(
+        {{0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0, 0, 1, 0, 0, 1}}));
+    const test::Bytes model = whole.bytes();
+    const std::pair<const char*, test::Bytes> bad[] = {
+        {"garbage", test::Bytes{'<', 'h', 't', 'm', 'l', '>'}},
+        {"cut short", test::Bytes(model.begin(), model.end() - 40)},
+        {"a map of something else", test::MessagePackWriter().map(1).string("a").uint(1).bytes()},
+    };
+    for (const auto& [what, bytes] : bad) {
+        Asset asset;
+        const std::string url = std::string(what) + ".webglz";
+        asset.urls = {{engine::kModelUrlKey, url}, {engine::kFallbackUrlKey, "fallback.webglz"}};
+        http->serve(url, ScriptedHttp::Reply::success(bytes));
+        http->serve("fallback.webglz", ScriptedHttp::Reply::success(model));
+        LogCapture log;
+        Done done;
+        auto item = place(object(), asset);
+        item->loadAsset(assets, resources, done.callback());
+        EXPECT_EQ(done.runs, 1) << what;
+        ASSERT_TRUE(item->node->getGltfNode()) << what;
+        EXPECT_EQ(item->node->extras.at("kv_url").stringValue, "fallback.webglz") << what;
+        const auto texts = log.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Failed to load 3D asset: " + url), 1)
+            << what;
+        scene.removeNode(item->node);
+    }
 }
 
 TEST_F(Fixture, TwoHundredItemsOfOneUrlShareOneDownloadAndTheirGeometry) {

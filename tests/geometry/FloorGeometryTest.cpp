@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/Geometry.h"
+#include "geometry/Limits.h"
 #include "support/DesignBuilder.h"
 #include "support/MeshMeasures.h"
 
@@ -223,6 +225,22 @@ TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
     }
 }
 
+TEST(FloorGeometry, TheTextureRunsOnAlongACurvedWall) {
+    DesignBuilder b({40, {-30, 70}});
+    b.wall({0, 0, 0}, {4, 0, 0});
+    b.curvedWall({4, 0, 0}, {8, 0, 0}, {6, 2, 0});
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    // The chain runs along wall 0 and round its free end (8.2 m), then on along the curve: no face
+    // of the curved wall starts its texture anew.
+    for (const char* part : {"wall_1_left", "wall_1_right"}) {
+        const auto parts = partsOf(meshes, part);
+        ASSERT_EQ(parts.size(), 1u);
+        float least = INFINITY;
+        for (const auto& v : parts[0].vertices) least = std::min(least, v.u);
+        EXPECT_GT(least, 8) << part;
+    }
+}
+
 TEST(FloorGeometry, ATextureChainEndsAfterTwoHundredSides) {
     // A ring of 201 walls: each face of the ring is one chain too long.
     constexpr int kWalls = 201;
@@ -285,6 +303,61 @@ TEST(FloorGeometry, WallsThatCannotBeBuiltKeepTheirNumber) {
     EXPECT_NEAR(test::areaOf(test::trianglesOf(meshes[5])), 2, 1e-5);
     // The sound wall is whole: nothing was cut, no picture laid.
     EXPECT_NEAR(test::volumeOf(test::trianglesOf(partsOf(meshes, "wall_4_"))), 4 * 0.2 * 2.5, 1e-4);
+}
+
+// Numbers that each lie within the coordinate range but would build something beyond it, or a
+// texture coordinate that is not finite.
+TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
+    constexpr float kFar = 8e6f;
+    const std::function<void(DesignBuilder&)> cases[] = {
+        [](DesignBuilder& b) {  // offset of the sides: balance times thickness
+            auto& w = b.wall({0, 0, 0}, {4, 0, 0}, kFar);
+            w.balance = kFar;
+        },
+        [](DesignBuilder& b) {  // a negative height lowers the base beyond the range
+            b.wall({0, 0, -kFar}, {4, 0, 0}).heightA = -kFar;
+        },
+        [](DesignBuilder& b) {
+            b.wall({0, 0, kFar}, {4, 0, kFar}, 0.2f, kFar);
+        },
+        [](DesignBuilder& b) {  // an area's texture scale so small that u overflows
+            b.area({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}).sx = 1e-39f;
+        },
+        [](DesignBuilder& b) {  // the top of a raised surface
+            b.area({{0, 0, kFar}, {4, 0, kFar}, {4, 4, kFar}, {0, 4, kFar}}, "custom_area")
+                .thickness = kFar;
+        },
+        [](DesignBuilder& b) {  // thick walls folding back at 3 degrees meet far beyond the range
+            const float d = 3 * static_cast<float>(util::kPi) / 180;
+            b.wall({0, 0, 0}, {5e6f, 0, 0}, 5e5f);
+            const Vec3 far(5e6f - 4e6f * std::cos(d), 4e6f * std::sin(d), 0);
+            b.wall({5e6f, 0, 0}, far, 5e5f);
+            b.wall(far, {0, 0, 0}, 5e5f);  // closing a room: its ceiling's corners too
+        },
+        [](DesignBuilder& b) {
+            auto& w = b.wall({0, 0, 0}, {4, 0, 0});
+            b.opening(w, kFar, "", 1, 2, 0, "door");
+        },
+    };
+    int n = 0;
+    for (const auto& make : cases) {
+        SCOPED_TRACE(n++);
+        DesignBuilder b;
+        b.wall({0, 10, 0}, {4, 10, 0});  // a sound wall beside, which is always built
+        make(b);
+        const auto first = buildFloorGeometry(*b.design(), true, 0);
+        const auto second = buildFloorGeometry(*b.design(), true, 0);
+        EXPECT_THAT(namesOf(first), testing::Contains("wall_0_top"));
+        EXPECT_EQ(namesOf(first), namesOf(second));
+        for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+            EXPECT_EQ(first[i].vertices.size(), second[i].vertices.size()) << first[i].name;
+            for (const auto& v : first[i].vertices) {
+                const bool sound = isUsable(v.position) && std::isfinite(v.u) && std::isfinite(v.v);
+                if (!sound) ADD_FAILURE() << first[i].name << " " << v.position.x << " " << v.u;
+                if (!sound) break;
+            }
+        }
+    }
 }
 
 TEST(FloorGeometry, ACutCapsTheWallsAndLeavesOutThoseAbove) {

@@ -125,8 +125,10 @@ TEST(MessagePackModel, MaterialColoursAndOpacity) {
     };
     for (const Case& c : cases) {
         MessagePackWriter out;
-        out.map(1).string("materials").map(1).string("m");
+        out.map(2).string("materials").map(1).string("m");
         c.entry(out);
+        out.string("geometries").map(1).string("g").map(2).string("material").string("m");
+        out.string("data").binary(kTriangle);
         const auto document = readMessagePackModel(out.bytes(), nullptr);
         ASSERT_TRUE(document) << c.what;
         const KHRMaterialsCommon& common = *document->materials.at("m")->khrMaterialsCommon;
@@ -140,14 +142,15 @@ TEST(MessagePackModel, SkipsWhatIsMissingAndFailsOnAMissingTexture) {
     MessagePackWriter out;
     out.map(3).string("textures").map(1).string("t").map(1).string("data").string("not binary");
     out.string("materials").map(1).string("m").map(0);
-    out.string("geometries").map(1).string("g").map(2).string("material").string("other");
+    out.string("geometries").map(2).string("g").map(2).string("material").string("other");
     out.string("data").binary(kTriangle);
+    out.string("h").map(2).string("material").string("m").string("data").binary(kTriangle);
     const auto document = readMessagePackModel(out.bytes(), nullptr);
     ASSERT_TRUE(document);
     EXPECT_TRUE(document->textures.empty());
-    EXPECT_TRUE(document->bufferViews.empty());
+    EXPECT_EQ(document->bufferViews.size(), 1u);
     EXPECT_EQ(document->materials.size(), 1u);
-    EXPECT_TRUE(document->nodes.at("root")->meshes[0]->primitives.empty());
+    EXPECT_EQ(document->nodes.at("root")->meshes[0]->primitives.size(), 1u);
 
     LogCapture log;
     util::BoundingBox box;
@@ -157,11 +160,30 @@ TEST(MessagePackModel, SkipsWhatIsMissingAndFailsOnAMissingTexture) {
     EXPECT_FALSE(readMessagePackModel(missing.bytes(), &box));
     EXPECT_TRUE(box.empty);
     EXPECT_THAT(log.texts(), ::testing::ElementsAre("diffuseTexture missing!"));
+}
 
-    const auto skeleton = readMessagePackModel({}, &box);
-    ASSERT_TRUE(skeleton);
-    EXPECT_TRUE(skeleton->nodes.at("root")->meshes[0]->primitives.empty());
-    EXPECT_TRUE(box.empty);
+TEST(MessagePackModel, BytesThatHoldNoGeometryAreNoModel) {
+    MessagePackWriter skipped;
+    skipped.map(3).string("materials").map(1).string("m").map(0);
+    skipped.string("geometries").map(1).string("g").map(2).string("material").string("other");
+    skipped.string("data").binary(kTriangle);
+    skipped.string("bounds").map(1).string("max").array(3).float64(1).float64(1).float64(1);
+    const std::vector<uint8_t> whole = model({1, 2, 3});
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"every geometry skipped", skipped.bytes()},
+        {"no bytes", {}},
+        {"text", {'<', 'h', 't', 'm', 'l', '>'}},
+        {"a map of something else", MessagePackWriter().map(1).string("a").uint(1).bytes()},
+        {"cut short", {whole.begin(), whole.begin() + 100}},
+    };
+    for (const auto& [what, bytes] : cases) {
+        LogCapture log;
+        util::BoundingBox box;
+        EXPECT_FALSE(readMessagePackModel(bytes, &box)) << what;
+        EXPECT_TRUE(box.empty) << what;
+        const auto texts = log.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "No geometry in the model"), 1) << what;
+    }
 }
 
 TEST(MessagePackModel, RefusesAModelThatWouldTakeTooMuchMemory) {
@@ -191,7 +213,8 @@ TEST(MessagePackModel, EveryTruncationIsClean) {
             EXPECT_FALSE(checkAgainstBytes(*document).anyDropped()) << length;
         }
         readMessagePackRenderables(cut, &box);
-        EXPECT_LE(log.lines().size(), 2u) << length;
+        // One line of the reader for each of the two reads, and one of the decoder.
+        EXPECT_LE(log.lines().size(), 3u) << length;
     }
 }
 

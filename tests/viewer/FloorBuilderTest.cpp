@@ -191,5 +191,42 @@ TEST(FloorBuilder, GroupedWallPartsHangUnderTheirWall) {
     EXPECT_FALSE(walls.findChild("wall_6")->findChild("wall_6"));
 }
 
+TEST(FloorBuilderWithoutWalls, CapPlaneSpansTheItemsOrTheOrigin) {
+    for (const bool furnished : {false, true}) {
+        engine::model::Design design;
+        if (furnished) {
+            for (const util::Vec3& at : {util::Vec3(2, 3, 0), util::Vec3(5, 1, 0.5f)}) {
+                auto object = std::make_shared<engine::model::Object>();
+                object->type = "structural";
+                object->position = at;
+                design.objects.push_back(object);
+            }
+        }
+        scenegraph::Scenegraph scene;
+        FloorLayers layers{std::make_shared<Node>("walls"), std::make_shared<Node>("ceilings"),
+                           std::make_shared<Node>("openings")};
+        const MaterialMap known;
+        FloorBuilder builder(design, scene, layers, known, makeWhiteMaterial("wallTop"));
+        builder.groupObjects();
+        builder.buildGeometry(true);
+        builder.buildWallRecords();
+        builder.makeOpeningWallNodes();
+        builder.placeParts(false);
+        builder.makeCutSectionSolids();
+        EXPECT_TRUE(builder.wallRecords().empty());
+        EXPECT_TRUE(layers.walls->getChildren().empty());
+        EXPECT_TRUE(builder.materialIdsToLoad().empty());
+        const auto cap = builder.makeCapPlane();
+        const gltf::AccessorData corners(
+            *cap->getGltfNode()->meshes.at(0)->primitives.at(0).attributes.at("POSITION"));
+        ASSERT_EQ(corners.count(), 4);
+        // Mesh space turned half about the vertical: plan (x, y) at (-x, 0, -y).
+        const util::Vec3 lo = furnished ? util::Vec3(-2, 0, -1) : util::Vec3();
+        const util::Vec3 hi = furnished ? util::Vec3(-5, 0, -3) : util::Vec3();
+        EXPECT_EQ(corners.vec3(0), lo);
+        EXPECT_EQ(corners.vec3(2), hi);
+    }
+}
+
 }  // namespace
 }  // namespace kv::viewer

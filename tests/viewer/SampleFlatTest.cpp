@@ -419,8 +419,10 @@ TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurniture) {
         SCOPED_TRACE(leaveOutFurniture ? "without furniture" : "with furniture");
         const FloorplanRenderer::Bytes glb = renderer->exportGltf(leaveOutFurniture);
         ASSERT_GT(glb.size(), 1000u);
-        const std::string path = test::outputPath(
-            std::string("SampleFlat") + (leaveOutFurniture ? ".bare" : ".furnished") + ".glb");
+        // One file for each process: the two versions of GL run at once.
+        const std::string path = test::outputPath(std::string("SampleFlat") +
+                                                  (leaveOutFurniture ? ".bare" : ".furnished") +
+                                                  (isEs3() ? ".es3" : ".es2") + ".glb");
         ASSERT_TRUE(util::writeFile(
             path, std::string_view(reinterpret_cast<const char*>(glb.data()), glb.size())));
         if (const auto report = test::validateGltf(path)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,12 @@ TEST(WallCut, OuterWallsSplitAndTheirFeetAreCapped) {
                          "wall_3_right_lower", "wall_0_left_upper", "wall_1_left_upper",
                          "wall_3_right_upper", "wall_0_middle", "wall_1_middle"}));
     for (const MeshData& part : parts) {
+        // Every piece holds only the vertices of its own faces.
+        std::vector<bool> used(part.vertices.size(), false);
+        for (const auto& face : part.faces) {
+            for (int32_t i : face) used.at(i) = true;
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << part.name;
         if (part.name.find("_middle") == std::string::npos) continue;
         EXPECT_EQ(part.material, "wallTop");
         const auto caps = test::trianglesOf(part);

@@ -133,6 +133,12 @@ public:
         forEachEntry(root.find("geometries"), [&](const std::string& name, const auto& entry) {
             addGeometry(name, entry, *mesh);
         });
+        // Bytes that are not a model of this format (garbage, or a file cut short) leave nothing
+        // to draw; failing here lets the holder try another model.
+        if (mesh->primitives.empty()) {
+            util::LogMessage(util::LogLevel::Error) << "No geometry in the model";
+            return false;
+        }
         buffer_->byteLength = static_cast<int>(buffer_->data.size());
         document_.nodes.at("root")->meshes.push_back(mesh);
         return true;

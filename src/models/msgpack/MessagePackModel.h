@@ -12,9 +12,10 @@ namespace kv::gltf {
 
 /// Decodes a model of the model service's MessagePack format into a document with one scene
 /// ("defaultScene"), one node ("root") and one mesh of non-indexed triangle lists. Empty, with an
-/// error line, when a material names a texture that the model lacks, or when its objects would
-/// take more memory than a glTF model may. When `bounds` is not null it
-/// is extended (not reset) by the bounds that the model declares. Any thread.
+/// error line, when a material names a texture that the model lacks, when no geometry could be
+/// decoded (bytes of another kind, or cut short), or when its objects would take more memory than
+/// a glTF model may. When `bounds` is not null it is extended (not reset) by the bounds that the
+/// model declares. Any thread.
 std::shared_ptr<GlTF> readMessagePackModel(const std::vector<uint8_t>& bytes,
                                            util::BoundingBox* bounds);
 
