@@ -16,6 +16,12 @@ function(kv_add_test_support name)
   target_link_libraries(kv_test_${name} PUBLIC ${ARG_LINK})
 endfunction()
 
+# What every test process gets in its environment, as ENVIRONMENT_MODIFICATION entries: llvmpipe
+# draws on the test's own thread. Its worker threads, still winding down at exit, can crash the
+# leak checker's stop-the-world tracer under load, and the tests' small surfaces gain nothing from
+# them. It must be set before the process starts: Mesa does not see a later setenv.
+set(KV_TEST_ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0")
+
 # kv_add_tests(<folder> SOURCES ... [LINK ...] [PROPERTIES ...])
 # The program <folder>_tests, whose cases carry the folder's name as their ctest label.
 function(kv_add_tests folder)
@@ -24,7 +30,9 @@ function(kv_add_tests folder)
   target_link_libraries(${folder}_tests PRIVATE kv_${folder} kv_test_common GTest::gmock_main
                                                 ${ARG_LINK})
   gtest_discover_tests(${folder}_tests TEST_PREFIX ${folder}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${folder} TIMEOUT 600 ${ARG_PROPERTIES})
+                       PROPERTIES LABELS ${folder} TIMEOUT 600
+                                  ENVIRONMENT_MODIFICATION ${KV_TEST_ENVIRONMENT_MODIFICATION}
+                                  ${ARG_PROPERTIES})
 endfunction()
 
 # kv_add_benchmark(<folder> SOURCES ... [LINK ...])

@@ -229,7 +229,7 @@ void drawScene(FloorplanRenderer& renderer, PictureScene& scene) {
 Bytes drawPicture(FloorplanRenderer& renderer, PictureScene& scene, std::string& failure) {
     if (!offscreenSizeAllowed(scene.width, scene.height)) {
         failure = "Picture of " + std::to_string(scene.width) + "x" + std::to_string(scene.height) +
-                  " pixels is larger than the device can draw";
+                  " pixels is outside what the device can draw";
         return {};
     }
     Bytes png;

@@ -32,7 +32,11 @@ struct BorrowedView {
 FloorplanRenderer::Bytes FloorplanRenderer::renderOffscreen(
     std::shared_ptr<scenegraph::CameraController> controller, int pictureWidth, int pictureHeight,
     const util::Vec4& clearColour) {
-    if (!surfaceLive_ || !offscreenSizeAllowed(pictureWidth, pictureHeight)) return {};
+    if (!surfaceLive_) {
+        util::LogMessage(util::LogLevel::Error) << "Offscreen picture not drawn: no GL surface";
+        return {};
+    }
+    if (!offscreenSizeAllowed(pictureWidth, pictureHeight)) return {};
     rendering::gles20::GlName::deleteOrphans();
     const auto lock = scenegraph->lockScene();
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "render/programs/ModelShaderProgram.h"
+#include "render/programs/PrimitiveBinder.h"
 #include "scene/Light.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
@@ -135,6 +136,29 @@ TEST_F(RenderQueueDrawing, SkipsWhatCannotBeDrawnAndWhatIsHidden) {
     hidden->dirty = true;
     const util::Image picture = draw();
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), {0, 0, 0, 0}, 0));
+}
+
+// A program that did not link has no vertex inputs: the queue draws nothing with it, and no GL
+// call of the draw is refused.
+TEST_F(RenderQueueDrawing, AProgramThatDidNotLinkDrawsNothing) {
+    class Unlinked : public ShaderProgram {
+    public:
+        Unlinked() : ShaderProgram("#version 100\nvoid main() {}", "not a shader") {}
+        void setCamera(const std::shared_ptr<scenegraph::Camera>&) override {}
+        bool bindPrimitive(RenderEntry& entry, SharedTextureCache&,
+                           SharedBufferCache& buffers) override {
+            return PrimitiveBinder::bindAttributes(entry, *entry.primitive(), buffers, inputs);
+        }
+        VertexInputs inputs;
+    };
+    scene.add({facingSquare({0, 0, 1, 1})});
+    const auto unlinked = std::make_shared<Unlinked>();
+    ASSERT_FALSE(unlinked->isLinked());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.update();
+    scene.queue->render(scene.camera, unlinked, false, false);
+    EXPECT_TRUE(test::pixelNear(pixel(readPixels(), kCentre, kCentre), {0, 0, 0, 0}, 0));
 }
 
 // Seen through a mirror, the winding turns: the outside must still face the camera.

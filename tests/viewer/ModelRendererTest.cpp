@@ -86,6 +86,40 @@ TEST_F(ModelRendererTest, EachNodeIsMadeOnceAndTheSunGetsBothShadowMaps) {
     EXPECT_TRUE(renderer.modelNode->getChildren().empty());
 }
 
+TEST_F(ModelRendererTest, TheBoxCastsItsShadowOnThePlate) {
+    start();
+    {
+        const auto lock = renderer.scenegraph->lockScene();
+        renderer.camera->resetTransform();
+        renderer.camera->translate({0, 2.5f, 2.5f});
+        renderer.camera->rotate(-45, {1, 0, 0});
+    }
+    // A plate whose top faces the sun, lit by its diffuse light only, under a box.
+    auto material = std::make_shared<gltf::Material>();
+    auto& common = material->khrMaterialsCommon.emplace();
+    common.diffuse = {1, 0, 0, 1};
+    auto plate = std::make_shared<gltf::Mesh>();
+    plate->primitives.push_back(test::trianglePrimitive(
+        {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}}, {0, 1, 2, 0, 2, 3}, material,
+        {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
+    auto model = std::make_shared<gltf::GlTF>();
+    model->scene = std::make_shared<gltf::Scene>();
+    model->scene->nodes.push_back(
+        test::meshNode({plate, test::boxMesh({-0.3f, 0, -0.3f}, {0.3f, 0.6f, 0.3f}, red())}));
+    renderer.setModel(model);
+    renderer.render();
+    const util::Image shadowed = readPixels();
+    savePicture(shadowed);
+    renderer.lights.front()->castShadows = false;
+    renderer.render();
+    const util::Image lit = readPixels();
+    size_t darker = 0;
+    for (size_t i = 0; i < lit.pixels.size(); i += 4) {
+        if (shadowed.pixels[i] + 3 < lit.pixels[i]) ++darker;
+    }
+    EXPECT_GT(darker, 8u) << "the plate is darker where the box hides the sun";
+}
+
 TEST_F(ModelRendererTest, AMirroredModelShowsItsOutside) {
     start();
     auto model = plateWithBox();

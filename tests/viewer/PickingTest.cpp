@@ -250,8 +250,9 @@ TEST(SampleFlatPicking, FindsTheSampleItemsFromAbove) {
         const float y = (1 - clip.y / clip.w) * 0.5f * kHeight;
         std::shared_ptr<data::Item> hit;
         util::Vec4 at;
-        // Straight down, what stands on an item hides it, and the middle of an arc lamp's box is
-        // empty.
+        // Straight down, what stands on an item hides it, the middle of an arc lamp's box is
+        // empty, and the bath and washbasin under the slanted wall have a wall top above the
+        // middle of their boxes.
         if (renderer->pick(x, y, hit, at) && hit == item) ++found;
     }
     EXPECT_GE(found, 25u) << "of " << itemsNow.size();

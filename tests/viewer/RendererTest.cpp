@@ -178,6 +178,56 @@ TEST_F(RendererTest, GlWorkOfDownloadsWaitsForALiveFrame) {
     EXPECT_EQ(ran, 2);
 }
 
+TEST_F(RendererTest, TheSunCastsShadowsOnceAskedTo) {
+    // Looking straight down on a grey floor with a box floating over its middle; the sun comes
+    // from (-0.5, 1, -0.75), so the box's shadow falls towards +x and +z.
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        box->ownVisible = false;
+        box->ownCastsShadow = false;
+        box->dirty = true;
+    }
+    // Dark enough that the bright sun of shadowing does not saturate it.
+    auto grey = std::make_shared<gltf::Material>();
+    grey->khrMaterialsCommon.emplace().diffuse = {0.3f, 0.3f, 0.3f, 1};
+    auto floorMesh = std::make_shared<gltf::Mesh>();
+    floorMesh->primitives.push_back(test::trianglePrimitive(
+        {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3}, grey,
+        {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
+    auto scene = std::make_shared<scenegraph::Node>("scene");
+    scene->setGltfNode(
+        test::meshNode({floorMesh, test::boxMesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f}, grey)}));
+    renderer->scenegraph->addNode(scene, renderer->floorplanNode);
+    renderer->planBounds.extend({-5, 0, -5}).extend({5, 1.5f, 5});
+    renderer->updateBoundingBox();
+    renderer->camera->resetTransform();
+    renderer->camera->translate({0, 4, 0});
+    renderer->camera->rotate(-90, {1, 0, 0});
+    startSurface();
+    renderer->ambientOcclusionEnabled = false;
+
+    const auto probe = [&](const util::Vec3& world) {
+        renderer->render();
+        const util::Vec4 clip = renderer->camera->projection * renderer->camera->view *
+                                util::Vec4{world.x, world.y, world.z, 1};
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kSize);
+        const int y = kSize - 1 - static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kSize);
+        return pixel(readPixels(), x, y);
+    };
+    const util::Vec3 inShadow{0.9f, 0, 1.3f};
+    const util::Vec3 inSun{-1.5f, 0, -1.5f};
+    EXPECT_EQ(probe(inShadow), probe(inSun)) << "no shadows before they are asked for";
+    renderer->setSunShadowsEnabled(true);
+    const auto shadowed = probe(inShadow);
+    const auto lit = probe(inSun);
+    // Half of the sun's light is taken in the shadow.
+    EXPECT_LT(shadowed[0] + 30, lit[0]);
+    EXPECT_TRUE(renderer->sun->viewShadowMap);
+    renderer->setSunShadowsEnabled(false);
+    renderer->render();
+    EXPECT_FALSE(renderer->sun->viewShadowMap);
+}
+
 TEST_F(RendererTest, CutSectionSwitchesAtTheEdges) {
     struct Case {
         float height;

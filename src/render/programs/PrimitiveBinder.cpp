@@ -89,8 +89,9 @@ void VertexInputs::disableAll() {
 
 bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                      SharedBufferCache& shared, VertexInputs& inputs) {
+    // A program without positions (one that did not link) has nothing to draw them with.
     const auto* position = findAccessor(primitive, "POSITION");
-    if (!position) return false;
+    if (!position || inputs.position.location() < 0) return false;
     buffer((*position)->bufferView, entry, shared).bind(GL_ARRAY_BUFFER);
     const gltf::BufferView* bound = (*position)->bufferView.get();
     inputs.position.enable();

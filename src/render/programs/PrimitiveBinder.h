@@ -67,7 +67,7 @@ class PrimitiveBinder {
 public:
     /// Binds the accessors "POSITION", "NORMAL" and "TEXCOORD_0" to the inputs that have a
     /// location; absent accessors leave their arrays disabled. False, with nothing bound, when the
-    /// primitive has no position.
+    /// primitive has no position or the program no position input.
     static bool bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                SharedBufferCache& shared, VertexInputs& inputs);
 
