@@ -1,5 +1,6 @@
 #include "viewer/FloorBuilder.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "documents/Design.h"
@@ -100,16 +101,21 @@ void FloorBuilder::buildWallRecords() {
 }
 
 void FloorBuilder::makeOpeningWallNodes() {
+    // The walls that hold each opening, in wall order.
+    std::unordered_map<const engine::model::Object*, std::vector<size_t>> holders;
+    for (size_t i = 0; i < design_.walls.size(); ++i) {
+        if (!design_.walls[i]) continue;
+        for (const auto& opening : design_.walls[i]->openings) {
+            std::vector<size_t>& walls = holders[opening.get()];
+            if (walls.empty() || walls.back() != i) walls.push_back(i);
+        }
+    }
     std::map<std::string, std::shared_ptr<Node>> wallNodes;
     for (const auto& object : design_.objects) {
         if (!object || !isOpeningType(object->type)) continue;
-        for (size_t i = 0; i < design_.walls.size(); ++i) {
-            const auto& wall = design_.walls[i];
-            if (!wall) continue;
-            bool holds = false;
-            for (const auto& opening : wall->openings)
-                holds = holds || opening.get() == object.get();
-            if (!holds) continue;
+        const auto held = holders.find(object.get());
+        if (held == holders.end()) continue;
+        for (const size_t i : held->second) {
             const std::string name = "openings_wall_" + std::to_string(i);
             std::shared_ptr<Node>& node = wallNodes[name];
             if (!node) {

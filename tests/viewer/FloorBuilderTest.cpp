@@ -228,5 +228,27 @@ TEST(FloorBuilderWithoutWalls, CapPlaneSpansTheItemsOrTheOrigin) {
     }
 }
 
+TEST(FloorBuilderOpenings, AnOpeningInTwoWallsHangsUnderTheLater) {
+    DesignBuilder b;
+    b.room({{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {0, 4, 0}});
+    auto& door = b.opening(*b.design()->walls[0], 0.5f, "1102", 0.9f, 2.05f);
+    b.design()->walls[2]->openings.push_back(b.design()->walls[0]->openings.back());
+    scenegraph::Scenegraph scene;
+    FloorLayers layers{std::make_shared<Node>("walls"), std::make_shared<Node>("ceilings"),
+                       std::make_shared<Node>("openings")};
+    const MaterialMap known;
+    FloorBuilder builder(*b.design(), scene, layers, known, makeWhiteMaterial("wallTop"));
+    builder.buildGeometry(false);
+    builder.buildWallRecords();
+    builder.makeOpeningWallNodes();
+    EXPECT_EQ(childNames(*layers.openings),
+              (std::vector<std::string>{"openings_wall_0", "openings_wall_2"}));
+    ASSERT_EQ(builder.openingWallNodes().size(), 1u);
+    const auto& [object, node] = *builder.openingWallNodes().begin();
+    EXPECT_EQ(object.get(), &door);
+    EXPECT_EQ(node->name, "openings_wall_2");
+    EXPECT_EQ(builder.wallRecords().at("wall_2").nodes.front(), node);
+}
+
 }  // namespace
 }  // namespace kv::viewer
