@@ -180,9 +180,13 @@ bool FloorplanRenderer::needsRender() {
 void FloorplanRenderer::resetScene() {
     std::vector<std::shared_ptr<data::Item>> oldItems;
     std::map<std::string, XRayWallData> oldRecords;
+    XRayTable oldTable;
     {
         const auto lock = scenegraph->lockScene();
         oldRecords.swap(wallRecords);
+        // The walls' table holds the old items too; left alone while x-ray walls are off, it would
+        // keep the whole old design alive.
+        std::swap(oldTable, xRayTable_);
         doorNodes.clear();
         const bool ceilingsShown = ceilingsNode->ownVisible;
         const bool furnitureShown = furnitureNode->ownVisible;
@@ -203,7 +207,7 @@ void FloorplanRenderer::resetScene() {
         setCeilingsVisible(ceilingsShown);
         setFurnitureVisible(furnitureShown);
     }
-    // The old items and records die here, outside the lock.
+    // The old items, records and table die here, outside the lock.
 }
 
 void FloorplanRenderer::postGlTask(std::function<void()> task) {

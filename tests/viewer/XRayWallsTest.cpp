@@ -179,6 +179,18 @@ TEST_F(XRayRendererTest, HidesWallsFacingAwayAndRestoresEverythingWhenOff) {
     EXPECT_TRUE(test::pixelNear(centre(), wallFace, 2));
 }
 
+TEST_F(XRayRendererTest, ANewDesignLetsTheOldItemsGo) {
+    renderer->setXRayWallsEnabled(true);
+    renderer->update();
+    renderer->setXRayWallsEnabled(false);
+    const std::weak_ptr<data::Item> old = mounted;
+    mounted.reset();
+    loose.reset();
+    renderer->resetScene();
+    // The walls' test is off, so nothing would refresh what it remembered of the old design.
+    EXPECT_TRUE(old.expired());
+}
+
 TEST_F(XRayRendererTest, MarksDirtyOnlyOnChangeAndTestsOtherFloors) {
     renderer->setXRayWallsEnabled(true);
     EXPECT_TRUE(renderer->needsRender());
