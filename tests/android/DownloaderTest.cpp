@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,32 @@ TEST_F(DownloaderTest, RequestThatJavaRefusesFailsAndTheNextOneGoesOut) {
     test::setStringField(env_, java_.get(), "refuse", "");
     post("https://search.example/products/ids", "2", next);
     EXPECT_THAT(sent(), ElementsAre("POST https://search.example/products/ids 2"));
+}
+
+TEST_F(DownloaderTest, CallbackThatThrowsStillLetsTheNextRequestGoOut) {
+    // The next POST is already marked as sent when the first one's callback runs; a callback
+    // that throws must not leave it waiting forever.
+    Outcome next;
+    for (const bool succeed : {true, false}) {
+        SCOPED_TRACE(succeed ? "finished" : "failed");
+        downloader_->post(
+            "https://search.example/products/ids", bytes("1"),
+            [](const Bytes&) { throw std::runtime_error("callback failed"); },
+            [] { throw std::runtime_error("callback failed"); });
+        post("https://search.example/products/ids", "2", next);
+        sent();
+        if (succeed) {
+            EXPECT_THROW(
+                downloader_->downloadFinished("https://search.example/products/ids", bytes("a")),
+                std::runtime_error);
+        } else {
+            EXPECT_THROW(downloader_->downloadFailed("https://search.example/products/ids"),
+                         std::runtime_error);
+        }
+        EXPECT_THAT(sent(), ElementsAre("POST https://search.example/products/ids 2"));
+        downloader_->downloadFinished("https://search.example/products/ids", bytes("b"));
+    }
+    EXPECT_THAT(next.bodies, ElementsAre("b", "b"));
 }
 
 TEST_F(DownloaderTest, OutcomeForAnotherUrlLeavesARequestAlone) {
