@@ -192,8 +192,14 @@ void OkHttpDownloader::fail(const std::string& url, uint64_t id) {
         const auto entry = pending_.find(url);
         if (entry == pending_.end()) return;
         Queue& queue = entry->second;
-        const auto request = std::find_if(queue.begin(), queue.end(),
-                                          [id](const PendingRequest& r) { return r.id == id; });
+        auto request = std::find_if(queue.begin(), queue.end(),
+                                    [id](const PendingRequest& r) { return r.id == id; });
+        if (request == queue.end()) {
+            // An answer to another GET of this URL, sent at the same time, has ended this one:
+            // now that one will never hear back, so it is the one to fail.
+            request = std::find_if(queue.begin(), queue.end(),
+                                   [](const PendingRequest& r) { return r.sent; });
+        }
         if (request == queue.end()) return;
         failed = std::move(*request);
         queue.erase(request);

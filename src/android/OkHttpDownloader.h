@@ -68,6 +68,8 @@ private:
     bool callJava(const std::string& url, const PendingRequest& request);
     /// Ends the oldest request of `url` that went out.
     std::optional<PendingRequest> finishOldest(const std::string& url);
+    /// Fails request `id`, whose call Java refused, or a request of `url` still out in its
+    /// place when an answer to another call has ended it already.
     void fail(const std::string& url, uint64_t id);
 
     std::mutex mutex_;

@@ -163,6 +163,28 @@ TEST_F(DownloaderTest, CallbackThatThrowsStillLetsTheNextRequestGoOut) {
     EXPECT_THAT(next.bodies, ElementsAre("b", "b"));
 }
 
+TEST_F(DownloaderTest, RefusalAfterAnotherCallsAnswerStillEndsEveryRequest) {
+    // Two GETs to one URL are out. The younger one's answer ends the older one, and only then
+    // does Java refuse the older one's call: the younger one will hear nothing, so it fails.
+    const std::string url = "https://models.example/c.glb";
+    const jni::LocalRef<jclass> type(env_, env_->GetObjectClass(java_.get()));
+    const jfieldID holding = env_->GetFieldID(type.get(), "holding", "Z");
+    const jfieldID release = env_->GetFieldID(type.get(), "release", "Z");
+    test::setStringField(env_, java_.get(), "holdThenRefuse", url);
+
+    Outcome older, younger;
+    std::thread requester([&] { get(url, older); });
+    while (!env_->GetBooleanField(java_.get(), holding)) std::this_thread::yield();
+    get(url, younger);
+    downloader_->downloadFinished(url, bytes("c"));
+    env_->SetBooleanField(java_.get(), release, JNI_TRUE);
+    requester.join();
+
+    EXPECT_THAT(older.bodies, ElementsAre("c"));
+    EXPECT_EQ(younger.failures, 1);
+    EXPECT_EQ(older.calls() + younger.calls(), 2);
+}
+
 TEST_F(DownloaderTest, OutcomeForAnotherUrlLeavesARequestAlone) {
     Outcome a, b;
     get("https://a.example/1", a);
