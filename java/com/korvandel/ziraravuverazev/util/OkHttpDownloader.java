@@ -29,8 +29,8 @@ public final class OkHttpDownloader implements AutoCloseable {
 
     private static final MediaType JSON = MediaType.parse("application/json; charset=utf-8");
 
-    /** Read by the engine. */
-    private final long ptr;
+    /** Read by the engine; 0 once the native side has been let go of. */
+    private long ptr;
 
     private final OkHttpClient client;
     private final Object lock = new Object();
@@ -131,7 +131,9 @@ public final class OkHttpDownloader implements AutoCloseable {
     private void releaseWhenQuiet() {
         if (closed && !deleted && answering == 0 && calls.isEmpty()) {
             deleted = true;
-            delete(ptr);
+            long handle = ptr;
+            ptr = 0;
+            delete(handle);
         }
     }
 
