@@ -17,6 +17,16 @@ struct DrawnAttribute {
 };
 constexpr DrawnAttribute kDrawnAttributes[] = {{"NORMAL", 3}, {"TEXCOORD_0", 2}};
 
+/// The largest stride that glTF allows. GL refuses a vertex pointer above its own limit (at least
+/// 2048 bytes), and would then draw from the pointer of the primitive before.
+constexpr int kMaxVertexStride = 255;
+
+/// Whether GL takes the accessor as a vertex attribute: OpenGL ES 2.0 has no 32-bit integers
+/// there, and refusing the pointer would leave the one of the primitive before in place.
+bool isDrawable(const Accessor& accessor) {
+    return accessor.componentType != kUnsignedInt && accessor.byteStride <= kMaxVertexStride;
+}
+
 bool isUnsigned(int componentType) {
     return componentType == kUnsignedByte || componentType == kUnsignedShort ||
            componentType == kUnsignedInt;
@@ -64,7 +74,10 @@ private:
         const auto position = primitive.attributes.find("POSITION");
         if (position == primitive.attributes.end() || !position->second) return false;
         const AccessorData positions(*position->second);
-        if (!positions.valid() || position->second->type != AccessorType::VEC3) return false;
+        if (!positions.valid() || position->second->type != AccessorType::VEC3 ||
+            !isDrawable(*position->second)) {
+            return false;
+        }
         if (!positionsUsable(*position->second, positions)) return false;
         const int vertices = positions.count();
 
@@ -72,7 +85,8 @@ private:
             const auto found = primitive.attributes.find(drawn.name);
             if (found == primitive.attributes.end() || !found->second) continue;
             const AccessorData data(*found->second);
-            if (!data.valid() || data.count() < vertices || data.components() < drawn.components) {
+            if (!data.valid() || !isDrawable(*found->second) || data.count() < vertices ||
+                data.components() < drawn.components) {
                 return false;
             }
         }

@@ -25,8 +25,9 @@ struct CheckReport {
 /// - a primitive whose POSITION is missing, lies outside its bytes, has not three components or
 ///   holds values that are not finite;
 ///   whose NORMAL or TEXCOORD_0 is shorter than POSITION, narrower than a program reads (3 and 2
-///   components) or outside its bytes; or whose indices are not of an unsigned type, are not
-///   tightly packed, lie outside their bytes or reach past the last vertex;
+///   components) or outside its bytes; one of whose drawn attributes GL would refuse as a vertex
+///   array (32-bit integers, a stride above 255 bytes); or whose indices are not of an unsigned
+///   type, are not tightly packed, lie outside their bytes or reach past the last vertex;
 /// - an attribute that no program draws and that lies outside its bytes;
 /// - the view of an image that lies outside its buffer.
 /// A primitive also fails when reading its positions and indices would take the checks beyond a
