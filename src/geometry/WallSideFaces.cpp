@@ -100,11 +100,17 @@ void buildStraightSides(WallBuild& build) {
         const std::vector<Vec3> outline = sideOutline(build, side);
         MeshData& mesh = build.mesh;
         const size_t first = mesh.vertices.size();
-        const bool withArt = decor.hasTexture && hasBuildablePicture(decor);
+        bool withArt = decor.hasTexture && hasBuildablePicture(decor);
         WallArtRectangle rectangle;
+        std::vector<Vec3> hole;
         if (withArt) {
             rectangle = wallArtRectangle(side, build.wall, decor);
-            const std::vector<Vec3> hole(rectangle.corners.begin(), rectangle.corners.end());
+            hole.assign(rectangle.corners.begin(), rectangle.corners.end());
+            // A picture whose corners lie beyond the coordinate range lies far off the side: it
+            // cuts no hole there and lays no faces, and the side is built whole.
+            withArt = isTessellable(hole);
+        }
+        if (withArt) {
             tessellateWithHole(outline, hole, mesh, normal, false, slot);
         } else {
             tessellateOutline(outline, mesh, normal, false, slot);

@@ -9,7 +9,6 @@
 #include "foundation/LogMessage.h"
 #include "models/gltf/Material.h"
 #include "render/RenderQueue.h"
-#include "render/ShadowMap.h"
 #include "render/gl/Gl.h"
 #include "render/gl/GlContext.h"
 #include "render/programs/MetallicRoughnessFactorShaderProgram.h"
@@ -48,14 +47,6 @@ std::shared_ptr<Node> makeNode(const char* name) {
     return std::make_shared<Node>(name);
 }
 
-/// Sets both own flags, marking the node dirty when either changes. Scene lock held.
-void setShown(Node& node, bool shown) {
-    if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
-    node.ownVisible = shown;
-    node.ownCastsShadow = shown;
-    node.dirty = true;
-}
-
 }  // namespace
 
 FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
@@ -87,10 +78,9 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
     scenegraph->addNode(otherFloorsNode);
     scenegraph->addNode(furnitureNode, floorplanNode);
     scenegraph->addNode(structuralNode, floorplanNode);
-    {
-        const auto lock = scenegraph->lockScene();
-        setShown(*otherFloorsNode, false);
-    }
+    otherFloorsNode->ownVisible = false;
+    otherFloorsNode->ownCastsShadow = false;
+    otherFloorsNode->dirty = true;
 
     sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun->castShadows = false;
@@ -209,13 +199,10 @@ void FloorplanRenderer::resetScene() {
         scenegraph->addNode(floorplanNode);
         oldItems.swap(items);
         selectedItem.reset();
-        setShown(*ceilingsNode, ceilingsShown);
-        for (const auto& [number, floor] : otherFloors) {
-            if (floor->ceilingsNode) setShown(*floor->ceilingsNode, ceilingsShown);
-        }
-        setShown(*furnitureNode, furnitureShown);
+        // The user's choice of hidden ceilings or furniture holds for the new layers too.
+        setCeilingsVisible(ceilingsShown);
+        setFurnitureVisible(furnitureShown);
     }
-    sceneChanged = true;
     // The old items and records die here, outside the lock.
 }
 

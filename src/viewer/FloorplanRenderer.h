@@ -85,8 +85,9 @@ class Texture;
 /// start of the next `render` that has a live surface. Without a live surface `render` makes no
 /// GL call.
 ///
-/// Lock order: the asset manager's and an item's locks, then the scene lock, then the render
-/// queue's mutex; the progress counters and the GL task queue are leaves.
+/// Lock order: the asset manager's and an item's locks, then the scene lock, then the camera
+/// controller's, then the render queue's mutex; the progress counters and the GL task queue are
+/// leaves. A frame holds the scene lock throughout; its GL tasks run before it is taken.
 ///
 /// Owned through a shared pointer: the completions of its loads hold it through one.
 class FloorplanRenderer : public std::enable_shared_from_this<FloorplanRenderer> {

@@ -7,7 +7,6 @@
 #include "passes/OutlineRenderer.h"
 #include "passes/SSAORenderer.h"
 #include "passes/ScreenCopyPass.h"
-#include "render/gl/GlContext.h"
 #include "viewer/FloorplanRenderer.h"
 
 namespace kv::viewer {

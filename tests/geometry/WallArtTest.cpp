@@ -78,6 +78,18 @@ TEST_P(WallArt, CoversThePartOfThePictureOnTheSide) {
 
 INSTANTIATE_TEST_SUITE_P(WallArt, WallArt, testing::ValuesIn(kCases));
 
+TEST(WallArt, APictureReachingBeyondTheCoordinateRangeLeavesTheSideWhole) {
+    DesignBuilder b;
+    // Far out, where a float still holds the wall: side 1 runs towards +x, and the picture's
+    // numbers are in range but its corners lie a million metres further on.
+    auto& wall = b.wall({8e6f, 0, 0}, {8e6f + 4, 0, 0}, 0.2f, 2.5f);
+    wall.right = {"", "", true, 1e6f, 0.3f, 1e6f + 1, 1.3f, "pictures/a.png", "free"};
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto triangles = test::trianglesOf(meshes);
+    EXPECT_LT(test::openness(triangles), 1e-3);
+    EXPECT_NEAR(test::volumeOf(triangles), 4 * 0.2 * 2.5, 1e-2);
+}
+
 TEST(WallArtRectangle, MovesTheFirstTileBackByWholeTiles) {
     auto wall = std::make_shared<model::Wall>();
     wall->b = {4, 0, 0};

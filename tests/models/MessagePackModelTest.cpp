@@ -237,6 +237,10 @@ TEST(MessagePackRenderables, OnePerGeometryWithItsMaterial) {
     const auto undecodable = readMessagePackRenderables(model({1, 2, 3}), nullptr);
     ASSERT_EQ(undecodable.size(), 1u);
     EXPECT_FALSE(undecodable[0]->material()->texture);
+
+    const auto noVertex = readMessagePackRenderables(model(pngBytes(), {1, 2, 3}), nullptr);
+    ASSERT_EQ(noVertex.size(), 1u);
+    EXPECT_EQ(noVertex[0]->mesh()->vertexCount(), 0);
 }
 
 }  // namespace

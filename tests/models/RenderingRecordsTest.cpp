@@ -52,5 +52,30 @@ TEST(BoundingBoxRenderable, DrawsTheTwelveEdgesInOneColour) {
     EXPECT_TRUE(BoundingBoxRenderable(box, {1, 0, 0, 0.5f}).material()->transparent);
 }
 
+TEST(BoundingBoxRenderable, WalksTheLowerRectangleTheUpperOneThenTheUprights) {
+    util::BoundingBox box;
+    box.extend(util::Vec3(0, 0, 0)).extend(util::Vec3(1, 2, 3));
+    const BoundingBoxRenderable wireframe(box, {0, 0, 0, 1});
+    const auto& v = wireframe.mesh()->vertices();
+    const auto vertex = [&v](int i) { return util::Vec3(v[3 * i], v[3 * i + 1], v[3 * i + 2]); };
+    const util::Vec3 expected[] = {
+        {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 2, 0}, {0, 0, 0},
+        {0, 0, 3}, {1, 0, 3}, {1, 0, 3}, {1, 2, 3}, {1, 2, 3}, {0, 2, 3}, {0, 2, 3}, {0, 0, 3},
+        {0, 0, 0}, {0, 0, 3}, {1, 0, 0}, {1, 0, 3}, {1, 2, 0}, {1, 2, 3}, {0, 2, 0}, {0, 2, 3},
+    };
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(vertex(i), expected[i]) << i;
+}
+
+TEST(BoundingBoxRenderable, ATranslucentColourLeavesTheMaterialTransparent) {
+    BoundingBoxRenderable wireframe(util::BoundingBox(), {0, 0, 0, 1});
+    EXPECT_TRUE(wireframe.material()->name.empty());
+    wireframe.setColor({0, 1, 0, 0.5f});
+    EXPECT_EQ(wireframe.material()->color, util::Vec4(0, 1, 0, 0.5f));
+    EXPECT_TRUE(wireframe.material()->transparent);
+    wireframe.setColor({0, 0, 1, 1});
+    EXPECT_EQ(wireframe.material()->color, util::Vec4(0, 0, 1, 1));
+    EXPECT_TRUE(wireframe.material()->transparent);
+}
+
 }  // namespace
 }  // namespace kv::viewer::rendering

@@ -318,7 +318,9 @@ std::vector<std::shared_ptr<viewer::rendering::Renderable>> readMessagePackRende
         const int vertices = data.binaryLength() / kVertexBytes;
         // The payload need not be aligned for floats.
         std::vector<float> floats(static_cast<size_t>(vertices) * kFloatsPerVertex);
-        std::memcpy(floats.data(), data.binaryData(), floats.size() * sizeof(float));
+        if (!floats.empty()) {
+            std::memcpy(floats.data(), data.binaryData(), floats.size() * sizeof(float));
+        }
         auto mesh = std::make_shared<rendering::Mesh>(floats.data(), vertices, kFloatsPerVertex,
                                                       kPositionOffset / 4, kNormalOffset / 4,
                                                       kTexCoordOffset / 4, kTriangles);

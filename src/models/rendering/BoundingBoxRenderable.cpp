@@ -9,19 +9,21 @@ constexpr int kLines = 1;
 constexpr int kFloatsPerVertex = 3;
 
 /// The corner pairs of the twelve edges; bits 0, 1 and 2 of a corner choose max for x, y and z.
+/// The rectangle at the lower z walked around, the one at the upper z walked the same way, then the
+/// four edges between them at the corners in that order.
 constexpr std::array<std::array<int, 2>, 12> kEdges = {{
     {0, 1},
-    {2, 3},
-    {4, 5},
-    {6, 7},  // along x
-    {0, 2},
     {1, 3},
-    {4, 6},
-    {5, 7},  // along y
+    {3, 2},
+    {2, 0},  // at the lower z
+    {4, 5},
+    {5, 7},
+    {7, 6},
+    {6, 4},  // at the upper z
     {0, 4},
     {1, 5},
-    {2, 6},
-    {3, 7},  // along z
+    {3, 7},
+    {2, 6},  // from the lower to the upper z
 }};
 
 std::shared_ptr<Mesh> edgeMesh(const util::BoundingBox& box) {
@@ -39,7 +41,7 @@ std::shared_ptr<Mesh> edgeMesh(const util::BoundingBox& box) {
 }
 
 std::shared_ptr<Material> colourMaterial(const util::Vec4& colour) {
-    auto material = std::make_shared<Material>("boundingBox");
+    auto material = std::make_shared<Material>("");
     material->color = colour;
     material->transparent = colour.w < 1;
     return material;
@@ -49,5 +51,10 @@ std::shared_ptr<Material> colourMaterial(const util::Vec4& colour) {
 
 BoundingBoxRenderable::BoundingBoxRenderable(const util::BoundingBox& box, const util::Vec4& colour)
     : Renderable(edgeMesh(box), colourMaterial(colour)) {}
+
+void BoundingBoxRenderable::setColor(const util::Vec4& colour) {
+    material()->color = colour;
+    if (colour.w < 1) material()->transparent = true;
+}
 
 }  // namespace kv::viewer::rendering

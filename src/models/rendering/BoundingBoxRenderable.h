@@ -11,6 +11,9 @@ namespace kv::viewer::rendering {
 class BoundingBoxRenderable : public Renderable {
 public:
     BoundingBoxRenderable(const util::BoundingBox& box, const util::Vec4& colour);
+
+    /// A colour whose alpha is below 1 makes the material transparent; it stays so afterwards.
+    void setColor(const util::Vec4& colour);
 };
 
 }  // namespace kv::viewer::rendering
