@@ -1,6 +1,8 @@
 #include "android/OkHttpDownloader.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "android/Jni.h"
@@ -108,9 +110,29 @@ std::vector<OkHttpDownloader::PendingRequest> OkHttpDownloader::takeSendable(
 }
 
 void OkHttpDownloader::send(const std::string& url, std::vector<PendingRequest> requests) {
+    // Every request here is marked as sent, and nothing else would send it: a failure callback
+    // that throws must not keep the rest from going out.
+    std::exception_ptr firstError;
     for (const PendingRequest& request : requests) {
-        if (!callJava(url, request)) fail(url, request.id);
+        if (callJava(url, request)) continue;
+        try {
+            fail(url, request.id);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
     }
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void OkHttpDownloader::endThenSend(const std::function<void()>& callback, const std::string& url,
+                                   std::vector<PendingRequest> outgoing) {
+    try {
+        callback();
+    } catch (...) {
+        send(url, std::move(outgoing));
+        throw;
+    }
+    send(url, std::move(outgoing));
 }
 
 bool OkHttpDownloader::callJava(const std::string& url, const PendingRequest& request) {
@@ -170,8 +192,14 @@ void OkHttpDownloader::fail(const std::string& url, uint64_t id) {
         const auto entry = pending_.find(url);
         if (entry == pending_.end()) return;
         Queue& queue = entry->second;
-        const auto request = std::find_if(queue.begin(), queue.end(),
-                                          [id](const PendingRequest& r) { return r.id == id; });
+        auto request = std::find_if(queue.begin(), queue.end(),
+                                    [id](const PendingRequest& r) { return r.id == id; });
+        if (request == queue.end()) {
+            // An answer to another GET of this URL, sent at the same time, has ended this one:
+            // now that one will never hear back, so it is the one to fail.
+            request = std::find_if(queue.begin(), queue.end(),
+                                   [](const PendingRequest& r) { return r.sent; });
+        }
         if (request == queue.end()) return;
         failed = std::move(*request);
         queue.erase(request);
@@ -181,8 +209,11 @@ void OkHttpDownloader::fail(const std::string& url, uint64_t id) {
             outgoing = takeSendable(url);
         }
     }
-    if (failed->onFailure) failed->onFailure();
-    send(url, std::move(outgoing));
+    endThenSend(
+        [&] {
+            if (failed->onFailure) failed->onFailure();
+        },
+        url, std::move(outgoing));
 }
 
 void OkHttpDownloader::downloadFinished(const std::string& url,
@@ -194,8 +225,11 @@ void OkHttpDownloader::downloadFinished(const std::string& url,
         finished = finishOldest(url);
         outgoing = takeSendable(url);
     }
-    if (finished && finished->onSuccess) finished->onSuccess(body);
-    send(url, std::move(outgoing));
+    endThenSend(
+        [&] {
+            if (finished && finished->onSuccess) finished->onSuccess(body);
+        },
+        url, std::move(outgoing));
 }
 
 void OkHttpDownloader::downloadFailed(const std::string& url) {
@@ -206,8 +240,11 @@ void OkHttpDownloader::downloadFailed(const std::string& url) {
         failed = finishOldest(url);
         outgoing = takeSendable(url);
     }
-    if (failed && failed->onFailure) failed->onFailure();
-    send(url, std::move(outgoing));
+    endThenSend(
+        [&] {
+            if (failed && failed->onFailure) failed->onFailure();
+        },
+        url, std::move(outgoing));
 }
 
 }  // namespace kv::util

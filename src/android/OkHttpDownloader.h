@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,10 +60,16 @@ private:
     /// With the lock held: marks the requests of `url` that may go out now and returns copies.
     std::vector<PendingRequest> takeSendable(const std::string& url);
     void send(const std::string& url, std::vector<PendingRequest> requests);
+    /// Runs the callback of a request that has ended, then sends `outgoing`, even when the
+    /// callback throws; the exception goes on to the caller afterwards.
+    void endThenSend(const std::function<void()>& callback, const std::string& url,
+                     std::vector<PendingRequest> outgoing);
     /// Calls Java; false if Java refused the request.
     bool callJava(const std::string& url, const PendingRequest& request);
     /// Ends the oldest request of `url` that went out.
     std::optional<PendingRequest> finishOldest(const std::string& url);
+    /// Fails request `id`, whose call Java refused, or a request of `url` still out in its
+    /// place when an answer to another call has ended it already.
     void fail(const std::string& url, uint64_t id);
 
     std::mutex mutex_;

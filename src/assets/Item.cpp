@@ -154,6 +154,9 @@ void setDiffuse(const std::map<std::string, std::shared_ptr<gltf::Material>>& ma
     const auto found = materialsByName.find(name);
     if (found == materialsByName.end() || !found->second->khrMaterialsCommon) return;
     found->second->khrMaterialsCommon->diffuse = colour;
+    // The metallic-roughness record, which the metallic-roughness views draw and the export
+    // writes, shows the same colour.
+    if (auto& pbr = found->second->pbrMetallicRoughness) pbr->baseColorFactor = colour;
 }
 
 /// Gives every lamp of the tree its own copy of its light, with the design's colour and its share

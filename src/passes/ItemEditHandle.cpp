@@ -1,5 +1,6 @@
 #include "passes/ItemEditHandle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -183,7 +184,9 @@ void ItemEditHandle::render(const std::shared_ptr<scenegraph::Camera>& camera) {
     const float size = p.halfDiagonal + kRingSize * floorScale_;
     const float yaw = std::atan2(p.floorPoint.x - eye.x, p.floorPoint.z - eye.z);
     const Vec3 toHandle = util::normalize(p.handlePoint - eye);
-    float pitch = std::acos(std::sqrt(toHandle.x * toHandle.x + toHandle.z * toHandle.z));
+    // Rounding can lift the horizontal part of the unit direction just above 1.
+    const float level = std::sqrt(toHandle.x * toHandle.x + toHandle.z * toHandle.z);
+    float pitch = std::acos(std::min(level, 1.0f));
     if (toHandle.y > 0) pitch = -pitch;
 
     const Mat4 viewProjection = camera->projection * camera->view;

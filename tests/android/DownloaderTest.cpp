@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,54 @@ TEST_F(DownloaderTest, RequestThatJavaRefusesFailsAndTheNextOneGoesOut) {
     test::setStringField(env_, java_.get(), "refuse", "");
     post("https://search.example/products/ids", "2", next);
     EXPECT_THAT(sent(), ElementsAre("POST https://search.example/products/ids 2"));
+}
+
+TEST_F(DownloaderTest, CallbackThatThrowsStillLetsTheNextRequestGoOut) {
+    // The next POST is already marked as sent when the first one's callback runs; a callback
+    // that throws must not leave it waiting forever.
+    Outcome next;
+    for (const bool succeed : {true, false}) {
+        SCOPED_TRACE(succeed ? "finished" : "failed");
+        downloader_->post(
+            "https://search.example/products/ids", bytes("1"),
+            [](const Bytes&) { throw std::runtime_error("callback failed"); },
+            [] { throw std::runtime_error("callback failed"); });
+        post("https://search.example/products/ids", "2", next);
+        sent();
+        if (succeed) {
+            EXPECT_THROW(
+                downloader_->downloadFinished("https://search.example/products/ids", bytes("a")),
+                std::runtime_error);
+        } else {
+            EXPECT_THROW(downloader_->downloadFailed("https://search.example/products/ids"),
+                         std::runtime_error);
+        }
+        EXPECT_THAT(sent(), ElementsAre("POST https://search.example/products/ids 2"));
+        downloader_->downloadFinished("https://search.example/products/ids", bytes("b"));
+    }
+    EXPECT_THAT(next.bodies, ElementsAre("b", "b"));
+}
+
+TEST_F(DownloaderTest, RefusalAfterAnotherCallsAnswerStillEndsEveryRequest) {
+    // Two GETs to one URL are out. The younger one's answer ends the older one, and only then
+    // does Java refuse the older one's call: the younger one will hear nothing, so it fails.
+    const std::string url = "https://models.example/c.glb";
+    const jni::LocalRef<jclass> type(env_, env_->GetObjectClass(java_.get()));
+    const jfieldID holding = env_->GetFieldID(type.get(), "holding", "Z");
+    const jfieldID release = env_->GetFieldID(type.get(), "release", "Z");
+    test::setStringField(env_, java_.get(), "holdThenRefuse", url);
+
+    Outcome older, younger;
+    std::thread requester([&] { get(url, older); });
+    while (!env_->GetBooleanField(java_.get(), holding)) std::this_thread::yield();
+    get(url, younger);
+    downloader_->downloadFinished(url, bytes("c"));
+    env_->SetBooleanField(java_.get(), release, JNI_TRUE);
+    requester.join();
+
+    EXPECT_THAT(older.bodies, ElementsAre("c"));
+    EXPECT_EQ(younger.failures, 1);
+    EXPECT_EQ(older.calls() + younger.calls(), 2);
 }
 
 TEST_F(DownloaderTest, OutcomeForAnotherUrlLeavesARequestAlone) {

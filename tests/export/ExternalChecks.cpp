@@ -71,7 +71,7 @@ std::optional<ValidatorReport> validateGltf(const std::string& path) {
 
 std::optional<AssimpReport> readWithAssimp(const std::string& path) {
     if (!hasProgram("assimp")) return {};
-    const Output output = run("assimp info " + quoted(path));
+    const Output output = run("assimp info " + quoted(path) + " -ptv");
     AssimpReport report;
     report.text = output.text;
     std::smatch match;

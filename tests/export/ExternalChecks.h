@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,8 @@ struct ValidatorReport {
 std::optional<ValidatorReport> validateGltf(const std::string& path);
 
 /// What assimp reads from a file: its triangles and the box of the scene. Empty when assimp is not
-/// installed; `read` is false when it is installed but cannot read the file.
+/// installed; `read` is false when it is installed but cannot read the file. Node transforms are
+/// applied to the vertices first, so a mesh counts once for each node that shows it.
 struct AssimpReport {
     bool read = false;
     std::string text;
@@ -26,3 +28,11 @@ struct AssimpReport {
 std::optional<AssimpReport> readWithAssimp(const std::string& path);
 
 }  // namespace kv::test
+
+/// Ends the test when a check that `report` stands for could not run: a skip on a machine without
+/// the tool, a failure in CI, where scripts/setup installs it.
+#define KV_SKIP_UNLESS_INSTALLED(report, tool)                                           \
+    if (!(report)) {                                                                     \
+        if (std::getenv("CI")) FAIL() << tool << " is not installed: run scripts/setup"; \
+        GTEST_SKIP() << tool << " is not installed";                                     \
+    }

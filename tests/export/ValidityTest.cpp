@@ -160,7 +160,7 @@ struct FurnishedRoom {
 TEST(Validity, AnEmptyExportPassesTheValidator) {
     const auto path = save(GLTFExport({}), "empty.glb");
     const auto report = test::validateGltf(path);
-    if (!report) GTEST_SKIP() << "The glTF validator is not installed; scripts/setup installs it";
+    KV_SKIP_UNLESS_INSTALLED(report, "The glTF validator");
     EXPECT_EQ(report->errors, 0) << report->text;
 }
 
@@ -180,12 +180,15 @@ TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
             const auto path = save(GLTFExport(settings), name);
             SCOPED_TRACE(path);
 
-            if (const auto report = test::validateGltf(path)) {
-                EXPECT_EQ(report->errors, 0) << report->text;
-            }
-            if (const auto report = test::readWithAssimp(path)) {
+            const auto validated = test::validateGltf(path);
+            KV_SKIP_UNLESS_INSTALLED(validated, "The glTF validator");
+            EXPECT_EQ(validated->errors, 0) << validated->text;
+            {
+                const auto report = test::readWithAssimp(path);
+                KV_SKIP_UNLESS_INSTALLED(report, "assimp");
                 ASSERT_TRUE(report->read) << report->text;
-                EXPECT_EQ(report->triangles, 5 * 12 + 2 + (withFurniture ? 3 * 12 : 0));
+                // Walls and floor, then three tables, the chair and the lamp, each a box.
+                EXPECT_EQ(report->triangles, 5 * 12 + 2 + (withFurniture ? 5 * 12 : 0));
                 const auto expected =
                     withFurniture ? room.scene.getBoundingBox(room.floorplan)
                                   : room.floorplan->findChild("walls")->getBoundingBox(true);
@@ -216,12 +219,12 @@ TEST(Validity, RealModelsReadByOurReaderExportAsTheSameGeometry) {
         }
         const auto path =
             save(GLTFExport(settings), std::string("real-") + name.substr(name.rfind('/') + 1));
-        if (const auto report = test::validateGltf(path)) {
-            EXPECT_EQ(report->errors, 0) << report->text;
-        }
+        const auto report = test::validateGltf(path);
+        KV_SKIP_UNLESS_INSTALLED(report, "The glTF validator");
+        EXPECT_EQ(report->errors, 0) << report->text;
         const auto original = test::readWithAssimp(folder + name);
         const auto exported = test::readWithAssimp(path);
-        if (!original) continue;
+        KV_SKIP_UNLESS_INSTALLED(original, "assimp");
         ASSERT_TRUE(original->read && exported->read) << exported->text;
         EXPECT_EQ(exported->triangles, original->triangles);
         EXPECT_THAT(exported->box.min, test::IsNear(original->box.min, 1e-3f));

@@ -204,6 +204,18 @@ TEST_F(ItemEditHandleTest, ShowsNoHeightHandleInASteepOrthographicView) {
               ItemEditHandle::HeightHandle);
 }
 
+TEST_F(ItemEditHandleTest, ShowsTheIconToAnEyeLevelWithIt) {
+    // Level with the height handle the icon faces the eye straight on. From these points the
+    // horizontal part of the unit direction to the handle rounds to just above 1.
+    for (const auto& [x, z] : {std::pair{-39, -9}, {-38, 17}, {-37, 34}, {34, -37}}) {
+        scene.look({0.1f * static_cast<float>(x), 0.45f, 0.1f * static_cast<float>(z)},
+                   {0, 0.45f, 0});
+        const util::Image picture = draw();
+        EXPECT_TRUE(test::pixelNear(at(picture, {0, 0.45f, 0}), test::toBytes(1, 1, 1), kTolerance))
+            << "seen from " << x << ", " << z;
+    }
+}
+
 TEST_F(ItemEditHandleTest, MakesNoGlCallWithoutATarget) {
     ItemEditHandle idle;
     idle.initGL();

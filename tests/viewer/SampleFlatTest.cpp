@@ -1,6 +1,7 @@
 // The sample flat, furnished from the sample catalogue, on real GL: how it looks in every style
 // and view, and that the picture does not depend on how and when the answers come.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +15,17 @@
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
 #include "export/ExternalChecks.h"
+#include "export/SceneExport.h"
 #include "foundation/File.h"
+#include "models/gltf/AccessorData.h"
+#include "models/gltf/GlTFParser.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
 #include "scene/Camera.h"
 #include "scene/OverviewCameraController.h"
 #include "scene/Scenegraph.h"
 #include "support/GlTest.h"
+#include "support/Matchers.h"
 #include "support/Paths.h"
 #include "support/SampleCatalogue.h"
 #include "viewer/FloorplanRenderer.h"
@@ -62,6 +67,21 @@ double differingShare(const util::Image& a, const util::Image& b) {
         }
     }
     return static_cast<double>(differing) / (a.pixels.size() / 4.0);
+}
+
+/// `a` with the pixels that differ from `b` by more than a little painted red.
+util::Image differences(const util::Image& a, const util::Image& b) {
+    util::Image marked = a;
+    for (size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 8) {
+                marked.pixels[i] = 255;
+                marked.pixels[i + 1] = marked.pixels[i + 2] = 0;
+                break;
+            }
+        }
+    }
+    return marked;
 }
 
 struct Progress {
@@ -412,33 +432,144 @@ namespace {
 
 /// The furnished flat as a GLB container, with and without its furniture: a valid file that
 /// another reader takes, the furniture adding what it draws.
-TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurniture) {
+/// What an export of the scene must hold: the triangles of every mesh where it is shown and the
+/// world box of them all, as the scene has them.
+struct ExportedGeometry {
+    int triangles = 0;
+    util::BoundingBox box;
+
+    /// Walks `node` as the export does: the left-out layers and cut-section nodes are skipped.
+    void add(const scenegraph::Node& node, const std::vector<const scenegraph::Node*>& leftOut) {
+        if (std::find(leftOut.begin(), leftOut.end(), &node) != leftOut.end()) return;
+        if (node.cutSectionRole != scenegraph::CutSectionRole::None) return;
+        if (const auto& content = node.getGltfNode()) {
+            for (const auto& mesh : content->meshes) {
+                if (mesh) addMesh(*mesh, node.worldMatrix);
+            }
+        }
+        for (const auto& child : node.getChildren()) add(*child, leftOut);
+    }
+
+    void addMesh(const gltf::Mesh& mesh, const util::Mat4& world) {
+        for (const gltf::Primitive& primitive : mesh.primitives) {
+            const auto position = primitive.attributes.find("POSITION");
+            if (position == primitive.attributes.end() || !position->second) continue;
+            const gltf::AccessorData positions(*position->second);
+            for (int i = 0; i < positions.count(); ++i) {
+                const util::Vec3 p = positions.vec3(i);
+                box.extend(world.transformPoint(p));
+            }
+            if (primitive.mode != gltf::kTriangles) continue;
+            triangles += (primitive.indices ? gltf::AccessorData(*primitive.indices).count()
+                                            : positions.count()) /
+                         3;
+        }
+    }
+};
+
+TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurnitureAndDownscaling) {
     const auto renderer = show(Timing::AtOnce);
+    renderer->scenegraph->update(0);
     int triangles[2] = {0, 0};
-    for (const bool leaveOutFurniture : {false, true}) {
-        SCOPED_TRACE(leaveOutFurniture ? "without furniture" : "with furniture");
-        const FloorplanRenderer::Bytes glb = renderer->exportGltf(leaveOutFurniture);
-        ASSERT_GT(glb.size(), 1000u);
-        // One file for each process: the two versions of GL run at once.
-        const std::string path = test::outputPath(std::string("SampleFlat") +
-                                                  (leaveOutFurniture ? ".bare" : ".furnished") +
-                                                  (isEs3() ? ".es3" : ".es2") + ".glb");
-        ASSERT_TRUE(util::writeFile(
-            path, std::string_view(reinterpret_cast<const char*>(glb.data()), glb.size())));
-        if (const auto report = test::validateGltf(path)) {
+    for (const bool furniture : {true, false}) {
+        for (const bool downscale : {true, false}) {
+            SCOPED_TRACE(std::string(furniture ? "furnished" : "bare") +
+                         (downscale ? ", downscaled" : ""));
+            SceneExportOptions options;
+            options.includeFurniture = furniture;
+            options.downscaleImages = downscale;
+            options.writeSpecular = true;
+            const FloorplanRenderer::Bytes glb = renderer->exportScene(options);
+            ASSERT_GT(glb.size(), 1000u);
+            // One file for each process: the two versions of GL run at once.
+            const std::string path = test::outputPath(
+                std::string("SampleFlat") + (furniture ? ".furnished" : ".bare") +
+                (downscale ? ".small" : "") + (isEs3() ? ".es3" : ".es2") + ".glb");
+            ASSERT_TRUE(util::writeFile(
+                path, std::string_view(reinterpret_cast<const char*>(glb.data()), glb.size())));
+
+            const auto report = test::validateGltf(path);
+            KV_SKIP_UNLESS_INSTALLED(report, "The glTF validator");
             EXPECT_EQ(report->errors, 0) << report->text;
-        }
-        if (const auto read = test::readWithAssimp(path)) {
+
+            ExportedGeometry expected;
+            std::vector<const scenegraph::Node*> leftOut;
+            if (!furniture) leftOut.push_back(renderer->furnitureNode.get());
+            if (!renderer->ceilingsNode->isVisible(false))
+                leftOut.push_back(renderer->ceilingsNode.get());
+            for (const auto& root : renderer->scenegraph->root->getChildren()) {
+                expected.add(*root, leftOut);
+            }
+            const auto read = test::readWithAssimp(path);
+            KV_SKIP_UNLESS_INSTALLED(read, "assimp");
             ASSERT_TRUE(read->read) << read->text;
-            triangles[leaveOutFurniture] = read->triangles;
-            // At least the plan: 10 m from west to east, 9.6 m from north to south with the bay.
-            EXPECT_GE(read->box.max.x - read->box.min.x, 10.0f);
-            EXPECT_GE(read->box.max.z - read->box.min.z, 9.5f);
+            EXPECT_EQ(read->triangles, expected.triangles);
+            // assimp prints the corners with a few digits only.
+            EXPECT_THAT(read->box.min, test::IsNear(expected.box.min, 1e-3f));
+            EXPECT_THAT(read->box.max, test::IsNear(expected.box.max, 1e-3f));
+            triangles[furniture] = read->triangles;
         }
     }
-    if (triangles[0] && triangles[1]) {
-        EXPECT_GT(triangles[0], triangles[1] + 1000);
+    // The furniture is most of the triangles.
+    EXPECT_GT(triangles[1], triangles[0] + 1000);
+}
+
+/// Takes from every material below `node` the highlights, which glTF's metallic-roughness
+/// description has no place for: the export writes the diffuse colour, texture and opacity only.
+void dropHighlights(const scenegraph::Node& node) {
+    if (const auto& content = node.getGltfNode()) {
+        for (const auto& mesh : content->meshes) {
+            for (const gltf::Primitive& primitive : mesh->primitives) {
+                if (!primitive.material || !primitive.material->khrMaterialsCommon) continue;
+                primitive.material->khrMaterialsCommon->specular = {0, 0, 0, 1};
+                primitive.material->khrMaterialsCommon->shininess = 0;
+            }
+        }
     }
+    for (const auto& child : node.getChildren()) dropHighlights(*child);
+}
+
+// Read back by our own reader, the export draws the scene's picture, but for what the file does
+// not carry: the highlights of the materials (their specular colour and shininess), the cut (its
+// height and the caps that close it), x-ray walls, a node's texture matrix, double-sided faces
+// and texture wrap modes. The scene is drawn without highlights, cut or x-ray walls, and the
+// rest must match.
+TEST_F(SampleFlatTest, TheExportReadBackDrawsTheSamePicture) {
+    const auto renderer = show(Timing::AtOnce);
+    overview(*renderer, 55, 20);
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        dropHighlights(*renderer->scenegraph->root);
+    }
+    renderer->dirty = true;
+    const util::Image original = picture(*renderer);
+    savePicture(original, ".beforeExport");
+
+    SceneExportOptions options;
+    options.writeSpecular = true;
+    util::BoundingBox bounds;
+    const auto document = gltf::GlTFParser().parseBinary(renderer->exportScene(options), &bounds);
+    ASSERT_TRUE(document && document->scene);
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        renderer->floorplanNode->ownVisible = false;
+        renderer->floorplanNode->dirty = true;
+        auto readBack = std::make_shared<scenegraph::Node>("readBack");
+        renderer->scenegraph->addNode(readBack);
+        for (const auto& content : document->scene->nodes) {
+            auto node = std::make_shared<scenegraph::Node>(content->name);
+            node->localMatrix = content->matrix;
+            node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
+            renderer->scenegraph->addNode(node, readBack);
+            node->setGltfNode(content);
+        }
+    }
+    renderer->dirty = true;
+    const util::Image drawn = picture(*renderer);
+    const std::string saved = savePicture(drawn, ".readBack");
+    const double share = differingShare(original, drawn);
+    EXPECT_LT(share, 0.01) << saved;
+    if (share >= 0.01) savePicture(differences(original, drawn), ".readBackDifferences");
 }
 
 }  // namespace

@@ -7,7 +7,23 @@ public final class RecordingDownloader {
     /** Requests to this URL throw, as OkHttp does for a URL that it refuses. */
     public String refuse = "";
 
-    public synchronized void get(String url) {
+    /** The first request to this URL sets {@code holding}, waits for {@code release}, then throws. */
+    public volatile String holdThenRefuse = "";
+
+    public volatile boolean holding;
+    public volatile boolean release;
+
+    public void get(String url) {
+        if (url.equals(holdThenRefuse)) {
+            holdThenRefuse = "";
+            holding = true;
+            while (!release) Thread.yield();
+            throw new IllegalArgumentException("refused");
+        }
+        record(url);
+    }
+
+    private synchronized void record(String url) {
         if (url.equals(refuse)) throw new IllegalArgumentException("refused");
         requests.add("GET " + url);
     }

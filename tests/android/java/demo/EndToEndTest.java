@@ -294,6 +294,16 @@ public final class EndToEndTest {
                 System.out.println("closed in order " + Arrays.toString(order));
             }
         }
+        // Closed with nothing on its way, a downloader lets go of its handle at once; a renderer
+        // made with it afterwards is refused instead of reaching the freed native side.
+        OkHttpDownloader idle = new OkHttpDownloader(new OkHttpClient());
+        idle.close();
+        try {
+            new FloorplanRenderer(idle).close();
+            throw new AssertionError("a renderer was made with a closed downloader");
+        } catch (IllegalArgumentException expected) {
+            idle.close();
+        }
     }
 
     /** The renderer's remaining natives, each as the application would call it. */

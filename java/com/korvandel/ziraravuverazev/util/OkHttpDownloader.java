@@ -29,13 +29,14 @@ public final class OkHttpDownloader implements AutoCloseable {
 
     private static final MediaType JSON = MediaType.parse("application/json; charset=utf-8");
 
-    /** Read by the engine. */
-    private final long ptr;
+    /** Read by the engine; 0 once the native side has been let go of. */
+    private long ptr;
 
     private final OkHttpClient client;
     private final Object lock = new Object();
     private final Set<Call> calls = new HashSet<>();
-    private int answering;
+    /** Native calls under way: answers, and the one of {@code close}. */
+    private int inNative;
     private boolean closed;
     private boolean deleted;
 
@@ -95,7 +96,7 @@ public final class OkHttpDownloader implements AutoCloseable {
     private void answer(Call call, String url, byte[] bytes) {
         synchronized (lock) {
             if (!calls.remove(call)) return;
-            answering++;
+            inNative++;
         }
         try {
             if (bytes != null) {
@@ -105,7 +106,7 @@ public final class OkHttpDownloader implements AutoCloseable {
             }
         } finally {
             synchronized (lock) {
-                answering--;
+                inNative--;
                 releaseWhenQuiet();
             }
         }
@@ -119,19 +120,29 @@ public final class OkHttpDownloader implements AutoCloseable {
             if (closed) return;
             closed = true;
             running = calls.toArray(new Call[0]);
+            // An answer that ends meanwhile must not free the native side under this call.
+            inNative++;
         }
-        destroy(ptr);
+        try {
+            destroy(ptr);
+        } finally {
+            synchronized (lock) {
+                inNative--;
+            }
+        }
         for (Call call : running) call.cancel();
         synchronized (lock) {
             releaseWhenQuiet();
         }
     }
 
-    /** With the lock held: frees the native side once it is closed and no answer is running. */
+    /** With the lock held: frees the native side once it is closed and no native call is running. */
     private void releaseWhenQuiet() {
-        if (closed && !deleted && answering == 0 && calls.isEmpty()) {
+        if (closed && !deleted && inNative == 0 && calls.isEmpty()) {
             deleted = true;
-            delete(ptr);
+            long handle = ptr;
+            ptr = 0;
+            delete(handle);
         }
     }
 
