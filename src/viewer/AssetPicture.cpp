@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "assets/AssetManager.h"
@@ -115,6 +116,12 @@ std::shared_ptr<gltf::Node> copyContent(const gltf::GlTF& model) {
     return content;
 }
 
+/// A side in pixels; one beyond what an int holds stays too large, for the size check to refuse.
+int pictureSide(double pixels) {
+    constexpr double kLargest = std::numeric_limits<int>::max();
+    return pixels < kLargest ? static_cast<int>(pixels) : std::numeric_limits<int>::max();
+}
+
 /// Places the camera for the view and gives the picture's size; the box's z is the height.
 void placeCamera(PictureScene& scene, const Params& params, int scale,
                  const util::BoundingBox& box) {
@@ -127,7 +134,7 @@ void placeCamera(PictureScene& scene, const Params& params, int scale,
         camera.rotate(-kViewTurn, {0.0f, 1.0f, 0.0f});
         camera.rotate(kViewTurn, {-1.0f, 0.0f, 0.0f});
         camera.translate({0.0f, 0.0f, largest / kTanHalfFov});
-        scene.width = scene.height = kPerspectiveSide * scale;
+        scene.width = scene.height = pictureSide(static_cast<double>(kPerspectiveSide) * scale);
         return;
     }
     // One metre spans 100 x scale pixels, so the margin is `border` pixels.
@@ -139,9 +146,12 @@ void placeCamera(PictureScene& scene, const Params& params, int scale,
                            kNearPlane, kFarPlane);
     if (top) camera.rotate(90.0f, {-1.0f, 0.0f, 0.0f});
     camera.translate({0.0f, 0.0f, kOrthographicDistance});
-    const float pixels = kPixelsPerMetre * static_cast<float>(scale);
-    scene.width = static_cast<int>(extent.x * pixels) + 2 * params.border;
-    scene.height = static_cast<int>((top ? extent.y : extent.z) * pixels) + 2 * params.border;
+    const float depth = top ? extent.y : extent.z;
+    const double borders = 2.0 * params.border;
+    scene.width =
+        pictureSide(std::trunc(extent.x * kPixelsPerMetre * static_cast<float>(scale)) + borders);
+    scene.height =
+        pictureSide(std::trunc(depth * kPixelsPerMetre * static_cast<float>(scale)) + borders);
 }
 
 /// The private scene of `model`, or the message that says why there is none.

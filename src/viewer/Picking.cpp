@@ -67,11 +67,12 @@ bool FloorplanRenderer::hitTest(const util::Vec4& nearPoint, const util::Vec4& f
     float best = FLT_MAX;
     {
         const auto lock = scenegraph->lockScene();
-        // Walls only block the ray; they are never the answer.
+        // Walls only block the ray; they are never the answer. Only what is shown blocks: with
+        // grouped wall parts, x-ray walls hide a piece inside the wall's group node.
         for (const auto& wall : wallsNode->children()) {
             if (!wall->isVisible(true)) continue;
-            float distance = FLT_MAX;
-            if (wall->intersect(from, to, &distance, true)) best = std::min(best, distance);
+            const scenegraph::Node::PickResult shown = wall->pick(from, to);
+            if (shown.hit) best = std::min(best, shown.distance);
         }
         for (const auto& placed : items) {
             if (!placed->node->isVisible(true)) continue;

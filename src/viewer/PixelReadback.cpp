@@ -5,6 +5,7 @@
 
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
+#include "render/gl/Framebuffer.h"
 
 namespace kv::viewer {
 
@@ -56,6 +57,8 @@ bool offscreenSizeAllowed(int width, int height) {
 
 std::vector<uint8_t> readPixels(int width, int height, GLenum format) {
     if (!offscreenSizeAllowed(width, height)) return {};
+    // An incomplete target reads as nothing; its pixels would be garbage.
+    if (!rendering::gles20::Framebuffer::checkStatus()) return {};
     util::Image image(width, height, 4);
     if (!image.valid) {
         util::LogMessage(util::LogLevel::Error)

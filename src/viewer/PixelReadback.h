@@ -14,8 +14,8 @@ bool offscreenSizeAllowed(int width, int height);
 
 /// The pixels of the bound framebuffer, from (0, 0), as a PNG file with rows from the top:
 /// `format` is GL_RGB (three channels) or GL_RGBA (four). Rows are read tightly packed whatever
-/// the width. Empty, with an error line, for a size that `offscreenSizeAllowed` refuses or when
-/// encoding fails. GL thread.
+/// the width. Empty, with an error line, for a size that `offscreenSizeAllowed` refuses, for an
+/// incomplete framebuffer or when encoding fails. GL thread.
 std::vector<uint8_t> readPixels(int width, int height, GLenum format);
 
 }  // namespace kv::viewer

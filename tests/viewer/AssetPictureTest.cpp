@@ -35,16 +35,16 @@ std::shared_ptr<gltf::Material> plainMaterial(const std::string& name, const uti
     return material;
 }
 
-/// A GLB of a block 1.5 wide (x), 0.8 high (y, up) and 0.5 deep (z), standing on y = 0: a blue
-/// lower half "Base" and a red upper half "Top".
-std::vector<uint8_t> blockModel() {
+/// A GLB of a block 1.5 wide (x, or `width`), 0.8 high (y, up) and 0.5 deep (z), standing on
+/// y = 0: a blue lower half "Base" and a red upper half "Top".
+std::vector<uint8_t> blockModel(float width = 1.5f) {
     scenegraph::Scenegraph scene;
     auto node = std::make_shared<scenegraph::Node>("block");
-    node->setGltfNode(test::meshNode({test::boxMesh({-0.75f, 0.0f, -0.25f}, {0.75f, 0.4f, 0.25f},
-                                                    plainMaterial("Base", {0, 0, 1, 1})),
-                                      test::boxMesh({-0.75f, 0.4f, -0.25f}, {0.75f, 0.8f, 0.25f},
-                                                    plainMaterial("Top", {1, 0, 0, 1}))},
-                                     "block"));
+    const float x = width / 2;
+    node->setGltfNode(test::meshNode(
+        {test::boxMesh({-x, 0.0f, -0.25f}, {x, 0.4f, 0.25f}, plainMaterial("Base", {0, 0, 1, 1})),
+         test::boxMesh({-x, 0.4f, -0.25f}, {x, 0.8f, 0.25f}, plainMaterial("Top", {1, 0, 0, 1}))},
+        "block"));
     scene.addNode(node);
     return gltf::exportScene(scene, nullptr, nullptr, {});
 }
@@ -120,6 +120,18 @@ TEST_F(AssetPictureTest, PicturesHaveTheSizeOfTheirViewAndScale) {
         EXPECT_NEAR(answer->picture.height, c.height, 1) << c.view << " " << c.scale;
         EXPECT_EQ(answer->picture.channels, 4);
     }
+}
+
+TEST_F(AssetPictureTest, OrthographicSidesAreTheTruncatedMetresTimesHundredTimesScale) {
+    // In single precision 0.21 x 100 x 3 is 63, while 0.21 x 300 is 62.999996.
+    const std::string url = "https://models.test/narrow.glb";
+    http->serve(url, test::ScriptedHttp::Reply::success(blockModel(0.21f)));
+    Params params = block(1, 0, 4);
+    params.modelUrl = url;
+    const auto answer = ask(params);
+    ASSERT_EQ(answer->images, 1) << answer->error;
+    EXPECT_EQ(answer->picture.width, 63 + 8);
+    EXPECT_NEAR(answer->picture.height, 240 + 8, 1) << "the height has the standing turn in it";
 }
 
 TEST_F(AssetPictureTest, TheModelStandsUprightInEveryView) {
@@ -216,14 +228,17 @@ TEST_F(AssetPictureTest, EveryCallEndsInExactlyOneAnswer) {
     Params missing = block(1);
     missing.modelUrl = "https://models.test/missing.glb";
     Params huge = block(1, 1000);
+    // 270 x this scale is 1004 beyond what an int holds.
+    Params wrapping = block(2, 15907290);
     Params unknownId;
     unknownId.assetId = "nosuch";
-    for (const Case& c : {Case{"negative scale", negativeScale, nullptr},
-                          Case{"negative border", negativeBorder, nullptr},
-                          Case{"broken model", broken, "Failed to load 3d model"},
-                          Case{"missing model", missing, "Failed to load 3d model"},
-                          Case{"too large", huge, nullptr},
-                          Case{"unknown id", unknownId, "Could not find asset information"}}) {
+    for (const Case& c :
+         {Case{"negative scale", negativeScale, nullptr},
+          Case{"negative border", negativeBorder, nullptr},
+          Case{"broken model", broken, "Failed to load 3d model"},
+          Case{"missing model", missing, "Failed to load 3d model"},
+          Case{"too large", huge, nullptr}, Case{"too large to count", wrapping, nullptr},
+          Case{"unknown id", unknownId, "Could not find asset information"}}) {
         const auto answer = ask(c.params);
         renderer->render();
         EXPECT_EQ(answer->images, 0) << c.what;

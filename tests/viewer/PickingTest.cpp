@@ -77,11 +77,20 @@ protected:
         return item;
     }
 
-    void addWall() {
+    void addWall(std::shared_ptr<scenegraph::Node> parent = nullptr) {
         wall = std::make_shared<scenegraph::Node>("wall_0");
         wall->setGltfNode(
             test::meshNode({test::boxMesh({-3, 0, 1.9f}, {3, 2.6f, 2.1f}, colour(1, 1, 1))}));
-        renderer->scenegraph->addNode(wall, renderer->wallsNode);
+        renderer->scenegraph->addNode(wall, parent ? parent : renderer->wallsNode);
+        renderer->render();
+    }
+
+    void showWall(bool shown) {
+        {
+            const auto lock = renderer->scenegraph->lockScene();
+            wall->ownVisible = shown;
+            wall->dirty = true;
+        }
         renderer->render();
     }
 
@@ -143,6 +152,17 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
     // The ray passes the wall 0.67 m up, over a cut at 0.3.
     renderer->setCutSection(0.3f);
     renderer->render();
+    for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), item);
+}
+
+// With its parts grouped, a wall's upper piece, which x-ray walls hide, hangs below the wall's
+// group node.
+TEST_F(PickingTest, AHiddenWallPieceInsideItsGroupNoLongerBlocks) {
+    auto group = std::make_shared<scenegraph::Node>("wall_0");
+    renderer->scenegraph->addNode(group, renderer->wallsNode);
+    addWall(group);
+    for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), nullptr);
+    showWall(false);
     for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), item);
 }
 

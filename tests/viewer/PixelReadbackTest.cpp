@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Image.h"
+#include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 
 namespace kv::viewer {
 namespace {
@@ -84,6 +86,15 @@ TEST_F(PixelReadbackTest, RefusesSizesOutsideWhatTheContextAllows) {
         EXPECT_TRUE(viewer::readPixels(width, height, GL_RGBA).empty()) << width << "x" << height;
     }
     EXPECT_TRUE(offscreenSizeAllowed(1, 1));
+}
+
+TEST_F(PixelReadbackTest, AnIncompleteFramebufferGivesNoPicture) {
+    rendering::gles20::Framebuffer nothingAttached;
+    nothingAttached.bind();
+    const test::LogCapture log;
+    EXPECT_TRUE(viewer::readPixels(4, 4, GL_RGBA).empty());
+    EXPECT_FALSE(log.texts().empty()) << "an error line says why";
+    rendering::gles20::Framebuffer::getDefault()->bind();
 }
 
 }  // namespace
