@@ -172,12 +172,16 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     load->structuresNode = nodes.structures;
     load->openingsNode = nodes.openings;
     MaterialMap knownMaterials;
+    XRayTable oldTable;
     {
         const auto lock = scenegraph->lockScene();
         knownMaterials = materials;
         const auto replaced = otherFloors.find(floor);
         if (replaced != otherFloors.end() && replaced->second) {
             scenegraph->removeNode(replaced->second->node);
+            // The walls' table holds the replaced floor too; left alone while x-ray walls are
+            // off, it would keep that floor alive. It is made again at the next x-ray frame.
+            std::swap(oldTable, xRayTable_);
         }
         // The strips fill the slab's gap only while the floors touch.
         nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
@@ -286,8 +290,10 @@ bool FloorplanRenderer::areOtherFloorsVisible() const {
 
 void FloorplanRenderer::clearOtherFloors() {
     std::map<int, std::shared_ptr<OtherFloorData>> dropped;
+    XRayTable oldTable;
     {
         const auto lock = scenegraph->lockScene();
+        std::swap(oldTable, xRayTable_);
         const bool shown = otherFloorsNode->ownVisible;
         scenegraph->removeNode(otherFloorsNode);
         otherFloorsNode = std::make_shared<Node>("otherFloors");
@@ -297,7 +303,7 @@ void FloorplanRenderer::clearOtherFloors() {
     }
     updateBoundingBox();
     sceneChanged = true;
-    // The dropped floors die here, outside the lock.
+    // The dropped floors and the table that held them die here, outside the lock.
 }
 
 }  // namespace kv::viewer

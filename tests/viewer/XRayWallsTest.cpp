@@ -191,6 +191,25 @@ TEST_F(XRayRendererTest, ANewDesignLetsTheOldItemsGo) {
     EXPECT_TRUE(old.expired());
 }
 
+TEST_F(XRayRendererTest, ClearedOtherFloorsGoWhenXRayWallsAreOff) {
+    auto floor = std::make_shared<OtherFloorData>();
+    floor->node = std::make_shared<scenegraph::Node>("floorNode_1");
+    floor->wallRecords = {straightWall()};
+    renderer->scenegraph->addNode(floor->node, renderer->otherFloorsNode);
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        renderer->otherFloors[1] = floor;
+    }
+    renderer->setXRayWallsEnabled(true);
+    renderer->update();
+    renderer->setXRayWallsEnabled(false);
+    const std::weak_ptr<OtherFloorData> old = floor;
+    floor.reset();
+    renderer->clearOtherFloors();
+    // With the walls' test off, nothing would refresh what it remembered of the floor.
+    EXPECT_TRUE(old.expired());
+}
+
 TEST_F(XRayRendererTest, MarksDirtyOnlyOnChangeAndTestsOtherFloors) {
     renderer->setXRayWallsEnabled(true);
     EXPECT_TRUE(renderer->needsRender());
