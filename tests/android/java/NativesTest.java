@@ -61,8 +61,13 @@ public final class NativesTest {
         controller.setViewDistance(150);
         check(controller.getViewDistance() == 100, "distance is clamped");
         controller.setViewRotation(30);
-        controller.translateOffset(1, 2);
         check(controller.getViewRotation() == 30, "rotation");
+        controller.setViewTilt(45);
+        check(controller.getViewTilt() == 45, "tilt");
+        controller.setViewOffsetX(1);
+        controller.setViewOffsetY(-2);
+        check(controller.getViewOffsetX() == 1 && controller.getViewOffsetY() == -2, "offsets set");
+        controller.translateOffset(1, 2);
         controller.close();
         controller.close();
         expectThrows(IllegalStateException.class, controller::getViewTilt, "closed controller");
