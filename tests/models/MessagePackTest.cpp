@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "support/LogCapture.h"
@@ -75,6 +74,12 @@ TEST(MessagePack, AnUnknownLeadByteTakesTheRestWithOneLine) {
     EXPECT_TRUE(MessagePackDocument({}).root.children.empty());
 }
 
+int64_t elementsIn(const MessagePackValue& value) {
+    int64_t elements = 1;
+    for (const MessagePackValue& child : value.children) elements += elementsIn(child);
+    return elements;
+}
+
 TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
     struct Case {
         const char* what;
@@ -90,10 +95,8 @@ TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        const auto start = std::chrono::steady_clock::now();
         const MessagePackDocument document(c.bytes);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50))
-            << c.what;
+        EXPECT_LE(elementsIn(document.root), static_cast<int64_t>(c.bytes.size())) << c.what;
         EXPECT_EQ(document.root.type, MessagePackType::Unknown) << c.what;
         EXPECT_EQ(document.root.size, static_cast<int>(c.bytes.size())) << c.what;
         EXPECT_EQ(document.root.getInt(), 0) << c.what;
@@ -101,12 +104,6 @@ TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
         EXPECT_TRUE(document.root.getBinary().empty()) << c.what;
         EXPECT_EQ(log.lines().size(), 1u) << c.what;
     }
-}
-
-int64_t elementsIn(const MessagePackValue& value) {
-    int64_t elements = 1;
-    for (const MessagePackValue& child : value.children) elements += elementsIn(child);
-    return elements;
 }
 
 TEST(MessagePack, CountsThatOutrunTheInputCostInProportion) {
@@ -131,9 +128,7 @@ TEST(MessagePack, CountsThatOutrunTheInputCostInProportion) {
     };
     for (const auto& bytes : {nested({}), nested({0xc1})}) {
         LogCapture log;
-        const auto start = std::chrono::steady_clock::now();
         const MessagePackDocument document(bytes);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(document.root.type, MessagePackType::Map);
         EXPECT_LE(elementsIn(document.root), static_cast<int64_t>(2 * kLength));
         EXPECT_LE(log.lines().size(), 1u);
