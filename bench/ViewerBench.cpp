@@ -101,40 +101,14 @@ const bench::Ratio kFrameUpdate("x-ray frame update, 2,000 walls and items / 200
                                 "frameUpdateWithXRayWalls/2000", "frameUpdateWithXRayWalls/200",
                                 15);
 
-/// A grid of rooms of 4 m by 3 m, each side its own wall, about `walls` walls in all, with a door
-/// in every second wall and a floor area in every room.
-std::shared_ptr<engine::model::Design> gridOfRooms(int walls) {
-    const int side = static_cast<int>(std::round((std::sqrt(1 + 2.0 * walls) - 1) / 2));
-    test::DesignBuilder b;
-    int count = 0;
-    const auto wall = [&](util::Vec3 a, util::Vec3 c) {
-        auto& w = b.wall(a, c);
-        if (count++ % 2 == 0) b.opening(w, 0.5f, "", 0.9f, 2.1f, 0, "door");
-    };
-    for (int row = 0; row <= side; ++row) {
-        for (int column = 0; column <= side; ++column) {
-            const float x = column * 4.0f, y = row * 3.0f;
-            if (column < side) wall({x, y, 0}, {x + 4, y, 0});
-            if (row < side) wall({x, y, 0}, {x, y + 3, 0});
-            if (row < side && column < side) {
-                b.area({{x + 0.1f, y + 0.1f, 0},
-                        {x + 3.9f, y + 0.1f, 0},
-                        {x + 3.9f, y + 2.9f, 0},
-                        {x + 0.1f, y + 2.9f, 0}});
-            }
-        }
-    }
-    return b.design();
-}
-
 void gridGeometry(benchmark::State& state) {
-    const auto design = gridOfRooms(static_cast<int>(state.range(0)));
+    const auto design = test::gridOfRooms(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(engine::buildFloorGeometry(*design, true, 0));
 }
 BENCHMARK(gridGeometry)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void setGridDesign(benchmark::State& state) {
-    const auto design = gridOfRooms(static_cast<int>(state.range(0)));
+    const auto design = test::gridOfRooms(static_cast<int>(state.range(0)));
     const auto renderer = std::make_shared<FloorplanRenderer>(std::make_shared<NoNetwork>());
     for (auto _ : state) renderer->setDesign(*design, true, false, {});
 }

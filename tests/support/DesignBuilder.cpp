@@ -74,4 +74,28 @@ model::Area& DesignBuilder::area(const std::vector<util::Vec3>& outline, const s
     return *area;
 }
 
+std::shared_ptr<model::Design> gridOfRooms(int walls) {
+    const int side = static_cast<int>(std::round((std::sqrt(1 + 2.0 * walls) - 1) / 2));
+    DesignBuilder b;
+    int count = 0;
+    const auto wall = [&](util::Vec3 a, util::Vec3 c) {
+        auto& w = b.wall(a, c);
+        if (count++ % 2 == 0) b.opening(w, 0.5f, "", 0.9f, 2.1f, 0, "door");
+    };
+    for (int row = 0; row <= side; ++row) {
+        for (int column = 0; column <= side; ++column) {
+            const float x = column * 4.0f, y = row * 3.0f;
+            if (column < side) wall({x, y, 0}, {x + 4, y, 0});
+            if (row < side) wall({x, y, 0}, {x, y + 3, 0});
+            if (row < side && column < side) {
+                b.area({{x + 0.1f, y + 0.1f, 0},
+                        {x + 3.9f, y + 0.1f, 0},
+                        {x + 3.9f, y + 2.9f, 0},
+                        {x + 0.1f, y + 2.9f, 0}});
+            }
+        }
+    }
+    return b.design();
+}
+
 }  // namespace kv::test

@@ -52,4 +52,8 @@ private:
     std::shared_ptr<model::Design> design_ = std::make_shared<model::Design>();
 };
 
+/// A grid of rooms of 4 m by 3 m, each side its own wall, about `walls` walls in all, with a door
+/// in every second wall and a floor area in every room.
+std::shared_ptr<model::Design> gridOfRooms(int walls);
+
 }  // namespace kv::test
