@@ -40,6 +40,7 @@ void addCap(const MeshData& surface, const std::vector<CutSegment>& segments,
     for (const auto& loop : chainCutSegments(segments, kChainReach, kClosing)) {
         if (loop.size() < 3 || !isClosedLoop(loop, kClosing)) continue;
         std::vector<Vec3> polygon;
+        polygon.reserve(loop.size());
         for (const auto& s : loop) polygon.push_back({s.start.x, s.start.z, s.start.y});
         const auto triangles = util::triangulate(polygon);
         if (!cap) {
