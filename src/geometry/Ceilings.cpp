@@ -414,8 +414,9 @@ bool pruneDeadEnds(CeilingGraph& graph) {
         if (around.size() != 1) continue;
         const CeilingPoint far = around.front();
         auto& farList = graph.nodes.at(far);
+        const util::Vec3 here = node.position;
         const auto entry = std::find_if(farList.begin(), farList.end(), [&](const CeilingPoint& q) {
-            return q.position.x == node.position.x && q.position.y == node.position.y;
+            return q.position.x == here.x && q.position.y == here.y;
         });
         if (entry != farList.end()) farList.erase(entry);
         graph.edges.erase({node, far});
