@@ -55,11 +55,15 @@ void collectMeshes(const std::shared_ptr<gltf::Node>& node,
     }
 }
 
-MaterialSlots collectMaterialSlots(const std::shared_ptr<gltf::Node>& root) {
+std::vector<std::shared_ptr<gltf::Mesh>> listMeshes(const std::shared_ptr<gltf::Node>& node) {
     std::vector<std::shared_ptr<gltf::Mesh>> meshes;
-    collectMeshes(root, meshes);
+    collectMeshes(node, meshes);
+    return meshes;
+}
+
+MaterialSlots collectMaterialSlots(const std::shared_ptr<gltf::Node>& root) {
     MaterialSlots slots;
-    for (const auto& mesh : meshes) {
+    for (const auto& mesh : listMeshes(root)) {
         if (!mesh) continue;
         for (size_t i = 0; i < mesh->primitives.size(); ++i) {
             const MaterialSlot slot{mesh, static_cast<int>(i)};

@@ -30,6 +30,9 @@ std::shared_ptr<gltf::Node> copyNodeTree(
 /// Appends the meshes of `node` and then, depth first, those of its descendants.
 void collectMeshes(const std::shared_ptr<gltf::Node>& node,
                    std::vector<std::shared_ptr<gltf::Mesh>>& meshes);
+/// The meshes of `collectMeshes`, as a list of their own. A mesh that two nodes show is listed
+/// twice.
+std::vector<std::shared_ptr<gltf::Mesh>> listMeshes(const std::shared_ptr<gltf::Node>& node);
 
 /// One primitive of one mesh of a copied tree, where a material swap puts its material.
 struct MaterialSlot {

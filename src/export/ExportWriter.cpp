@@ -144,18 +144,22 @@ int ExportWriter::writeBufferView(const std::shared_ptr<BufferView>& view, int s
     if (const auto found = bufferViewIndices_.find(key); found != bufferViewIndices_.end()) {
         return found->second;
     }
-    const std::shared_ptr<Buffer>& buffer = view->buffer;
-    const size_t offset = binary_.place(buffer, buffer->data.data(), buffer->data.size());
+    const int buffer = writeBuffer(view->buffer);
+    const auto offset = static_cast<uint64_t>(binary_.offsetOf(view->buffer.get()));
 
     Value object = this->object();
-    add(object, "buffer", 0);
-    add(object, "byteOffset",
-        static_cast<uint64_t>(offset) + static_cast<uint64_t>(view->byteOffset));
+    add(object, "buffer", buffer);
+    add(object, "byteOffset", offset + static_cast<uint64_t>(view->byteOffset));
     add(object, "byteLength", view->byteLength);
     if (stride >= 1) add(object, "byteStride", stride);
     const int index = append(bufferViews_, std::move(object));
     bufferViewIndices_.emplace(key, index);
     return index;
+}
+
+int ExportWriter::writeBuffer(const std::shared_ptr<Buffer>& buffer) {
+    binary_.place(buffer, buffer->data.data(), buffer->data.size());
+    return 0;
 }
 
 int ExportWriter::writeOwnBufferView(std::shared_ptr<const void> owner, const uint8_t* bytes,

@@ -20,6 +20,7 @@
 namespace kv::gltf {
 
 struct Accessor;
+struct Buffer;
 struct BufferView;
 struct Extra;
 struct Image;
@@ -92,6 +93,9 @@ private:
     void writeExtras(Value& target, const std::map<std::string, Extra>& extras);
     Value extraToJson(const Extra& extra);
     int writeBufferView(const std::shared_ptr<BufferView>& view, int stride);
+    /// Places the buffer's bytes in the binary chunk, once, and gives its index: always 0, since
+    /// every buffer shares the container's one chunk.
+    int writeBuffer(const std::shared_ptr<Buffer>& buffer);
     /// A buffer view over bytes that no model buffer holds, such as a re-encoded picture;
     /// `owner` keeps them alive.
     int writeOwnBufferView(std::shared_ptr<const void> owner, const uint8_t* bytes, size_t size);

@@ -236,7 +236,7 @@ void drawScene(FloorplanRenderer& renderer, PictureScene& scene) {
 }
 
 /// The picture of the private scene as a PNG file; empty when it could not be drawn. GL thread.
-Bytes drawPicture(FloorplanRenderer& renderer, PictureScene& scene, std::string& failure) {
+Bytes renderToImage(FloorplanRenderer& renderer, PictureScene& scene, std::string& failure) {
     if (!offscreenSizeAllowed(scene.width, scene.height)) {
         failure = "Picture of " + std::to_string(scene.width) + "x" + std::to_string(scene.height) +
                   " pixels is outside what the device can draw";
@@ -273,7 +273,7 @@ void postDraw(const std::weak_ptr<FloorplanRenderer>& weakRenderer,
         const auto self = weakRenderer.lock();
         if (!self) return;
         std::string failure;
-        Bytes png = drawPicture(*self, *scene, failure);
+        Bytes png = renderToImage(*self, *scene, failure);
         if (png.empty()) {
             reply->error(failure);
         } else {

@@ -87,7 +87,10 @@ public final class FloorplanRenderer implements AutoCloseable {
         setRenderStyle(live(), style);
     }
 
-    /** Colours as 0xAARRGGBB, from the top of the view down. */
+    /**
+     * Colours as 0xAARRGGBB, spread evenly from the bottom edge of the view to the top edge, or
+     * from the left edge to the right edge when {@code flag} is set. No colour gives white.
+     */
     public void setBackgroundGradient(int[] colors, boolean flag) {
         setBackgroundGradient(live(), colors, flag);
     }
