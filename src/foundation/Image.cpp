@@ -64,6 +64,13 @@ int nearbyPowerOfTwo(int side) {
     return static_cast<float>(power) / static_cast<float>(side) > kMaxStretch ? power / 2 : power;
 }
 
+/// The PNG encoder's writer: appends `size` bytes at `data` to the byte vector at `output`.
+void appendPngBytes(void* output, void* data, int size) {
+    auto& out = *static_cast<std::vector<uint8_t>*>(output);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
 }  // namespace
 
 Image::Image(const std::string& path) {
@@ -110,12 +117,8 @@ Image Image::toPowerOfTwo() const {
 std::vector<uint8_t> Image::encodePng() const {
     std::vector<uint8_t> png;
     if (!valid || pixels.empty()) return png;
-    const auto append = [](void* context, void* data, int size) {
-        auto& out = *static_cast<std::vector<uint8_t>*>(context);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(append, &png, width, height, channels, pixels.data(), 0)) return {};
+    if (!stbi_write_png_to_func(appendPngBytes, &png, width, height, channels, pixels.data(), 0))
+        return {};
     return png;
 }
 

@@ -39,20 +39,11 @@ void addCap(const MeshData& surface, const std::vector<CutSegment>& segments,
     MeshData* cap = nullptr;
     for (const auto& loop : chainCutSegments(segments, kChainReach, kClosing)) {
         if (loop.size() < 3 || !isClosedLoop(loop, kClosing)) continue;
-        std::vector<Vec3> polygon;
-        for (const auto& s : loop) polygon.push_back({s.start.x, s.start.z, s.start.y});
-        const auto triangles = util::triangulate(polygon);
         if (!cap) {
             caps.push_back({surface.name + "_top", "wallTop", {}, {}});
             cap = &caps.back();
         }
-        const auto base = static_cast<int32_t>(cap->vertices.size());
-        for (const auto& p : polygon) {
-            cap->vertices.push_back({{p.x, p.z, p.y}, {0, 1, 0}, p.x, p.y, 0});
-        }
-        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-            cap->addTriangle(base + triangles[i], base + triangles[i + 2], base + triangles[i + 1]);
-        }
+        appendLoopCap(loop, *cap);
     }
 }
 
@@ -102,6 +93,21 @@ std::vector<std::vector<CutSegment>> chainCutSegments(const std::vector<CutSegme
 
 bool isClosedLoop(const std::vector<CutSegment>& loop, float closing) {
     return !loop.empty() && withinEach(loop.back().end, loop.front().start, closing);
+}
+
+void appendLoopCap(const std::vector<CutSegment>& loop, MeshData& cap) {
+    // The ear clipper works in the plan: x and z of mesh space.
+    std::vector<Vec3> outline;
+    outline.reserve(loop.size());
+    for (const CutSegment& s : loop) outline.emplace_back(s.start.x, s.start.z, s.start.y);
+    const std::vector<uint16_t> triangles = util::triangulate(outline);
+    const auto base = static_cast<int32_t>(cap.vertices.size());
+    for (const CutSegment& s : loop)
+        cap.vertices.push_back({s.start, {0, 1, 0}, s.start.x, s.start.z, 0});
+    // Counter-clockwise in (x, z) faces down, since x cross z is -y: each triangle is turned.
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        cap.addTriangle(base + triangles[i], base + triangles[i + 2], base + triangles[i + 1]);
+    }
 }
 
 bool splitMeshByPlane(const util::Vec4& plane, const MeshData& in, MeshData& out, float epsilon,

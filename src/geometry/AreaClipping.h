@@ -35,4 +35,9 @@ std::vector<std::vector<CutSegment>> chainCutSegments(const std::vector<CutSegme
 /// Whether the loop ends where it starts, within `closing` in every coordinate.
 bool isClosedLoop(const std::vector<CutSegment>& loop, float closing);
 
+/// Fills a closed loop, counter-clockwise in mesh (x, z), with faces that face up (+y):
+/// appends a vertex at each segment's start (normal up, texture coordinates the plan x and z) and
+/// the triangles over them. An outline that cannot be cut into triangles adds its vertices only.
+void appendLoopCap(const std::vector<CutSegment>& loop, MeshData& cap);
+
 }  // namespace kv::engine

@@ -82,6 +82,7 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
         const scenegraph::SceneLock lock = scenegraph->lockScene();
         floorplanNode->extras["kv_design_id"] = intExtra(design.id);
         floorplanNode->extras["kv_design_name"] = stringExtra(design.name);
+        planBounds.reset();
         knownMaterials = materials;
     }
     // The item layers are turned before any answer can hang an item under them.

@@ -257,8 +257,9 @@ std::shared_ptr<Node> FloorBuilder::makeCapPlane() {
     }
     plane.addTriangle(3, 2, 1);
     plane.addTriangle(1, 0, 3);
-    util::BoundingBox box = bounds_;
-    auto node = makeGeometryNode(plane, box, materialIdsToLoad_, materials_);
+    // The plane is part of the plan: its floor level y = 0 joins the bounds, and an empty plan
+    // becomes the point at the origin where the plane's corners meet.
+    auto node = makeGeometryNode(plane, bounds_, materialIdsToLoad_, materials_);
     node->cutSectionRole = scenegraph::CutSectionRole::Cap;
     return node;
 }

@@ -77,7 +77,8 @@ public:
     void makeCutSectionSolids();
     /// Writes "kv_wall_normal" and "kv_wall_pos" on the nodes of every record.
     void tagWallNodes();
-    /// The detached cap plane "cutSection" at y = 0 over the bounds, facing up.
+    /// The detached cap plane "cutSection" at y = 0 over the bounds, facing up; the bounds then
+    /// take in its corners.
     std::shared_ptr<scenegraph::Node> makeCapPlane();
 
     const ObjectGroups& itemGroups() const { return itemGroups_; }

@@ -11,7 +11,6 @@ namespace kv::viewer {
 using engine::MeshData;
 using engine::MeshVertex;
 using util::Vec3;
-using util::Vec4;
 
 namespace {
 
@@ -19,8 +18,8 @@ namespace {
 constexpr float kJoinDistanceSquared = 0.001f;
 /// Per axis: the outline's last point meets its first.
 constexpr float kCloseTolerance = 0.0001f;
-/// Cosine above which two segments run the same way and merge into one.
-constexpr float kSameDirection = 0.9999f;
+/// Fewer segments enclose nothing.
+constexpr size_t kLeastCapSegments = 3;
 
 bool above(const MeshVertex& vertex, float height) {
     return vertex.position.y > height;
@@ -39,18 +38,14 @@ MeshVertex crossing(const MeshVertex& a, const MeshVertex& b, float height) {
     return v;
 }
 
-Vec4 point(const Vec3& p) {
-    return {p, 0};
-}
-
 /// The segment between the two crossings of a face with normal `n`, turned so that its left side
 /// is the face's inside.
 CutSegment orientedSegment(const Vec3& a, const Vec3& b, const Vec3& n) {
     const Vec3 d = b - a;
     const Vec3 q = util::normalize(Vec3(d.z, 0, -d.x));
     // A zero-length segment gives NaN here and keeps its order.
-    if (util::dot(n, q) < 0) return {point(b), point(a)};
-    return {point(a), point(b)};
+    if (util::dot(n, q) < 0) return {b, a};
+    return {a, b};
 }
 
 /// Cuts one face that has vertices on both sides of the plane.
@@ -83,97 +78,6 @@ void clipFace(const std::vector<int32_t>& face, float height, bool keepAbove, Me
     } else if (kept.size() == 4) {
         target.addTriangle(kept[0], kept[1], kept[2]);
         target.addTriangle(kept[2], kept[3], kept[0]);
-    }
-}
-
-float distanceSquared(const Vec4& a, const Vec4& b) {
-    return util::lengthSquared((a - b).xyz());
-}
-
-bool sameDirection(const CutSegment& a, const CutSegment& b) {
-    const Vec3 da = util::normalize((a.end - a.start).xyz());
-    const Vec3 db = util::normalize((b.end - b.start).xyz());
-    return util::dot(da, db) > kSameDirection;
-}
-
-bool closeTo(const Vec4& a, const Vec4& b) {
-    return std::fabs(a.x - b.x) < kCloseTolerance && std::fabs(a.y - b.y) < kCloseTolerance &&
-           std::fabs(a.z - b.z) < kCloseTolerance;
-}
-
-bool equal(const CutSegment& a, const CutSegment& b) {
-    return a.start == b.start && a.end == b.end;
-}
-
-using Chain = std::vector<CutSegment>;
-
-/// The outlines of one wall's segments. The segments are taken newest first; each chain grows at
-/// its end by the nearest start point, merging runs that go on straight.
-std::vector<Chain> chainSegments(const std::vector<CutSegment>& segments) {
-    std::vector<CutSegment> pending(segments.rbegin(), segments.rend());
-    std::vector<bool> used(pending.size(), false);
-    size_t front = 0;
-    std::vector<Chain> chains;
-    while (true) {
-        while (front < pending.size() && used[front]) ++front;
-        if (front == pending.size()) break;
-        Chain chain{pending[front]};
-        used[front] = true;
-        while (true) {
-            const Vec4 end = chain.back().end;
-            size_t best = pending.size();
-            float bestDistance = 0;
-            for (size_t i = front; i < pending.size(); ++i) {
-                if (used[i]) continue;
-                const float d = distanceSquared(pending[i].start, end);
-                if (best == pending.size() || d < bestDistance) {
-                    best = i;
-                    bestDistance = d;
-                }
-            }
-            if (best == pending.size() || !(bestDistance < kJoinDistanceSquared)) break;
-            const CutSegment found = pending[best];
-            if (sameDirection(chain.back(), found)) {
-                chain.back().end = found.end;
-            } else {
-                chain.push_back(found);
-            }
-            for (size_t i = front; i < pending.size(); ++i) {
-                if (!used[i] && equal(pending[i], found)) used[i] = true;
-            }
-        }
-        if (chain.size() >= 2 && closeTo(chain.back().end, chain.front().start) &&
-            sameDirection(chain.back(), chain.front())) {
-            chain.front().start = chain.back().start;
-            chain.pop_back();
-        }
-        chains.push_back(std::move(chain));
-    }
-    return chains;
-}
-
-bool isClosedOutline(const Chain& chain) {
-    return chain.size() >= 3 && closeTo(chain.back().end, chain.front().start);
-}
-
-/// Adds the face that fills one closed outline, facing up.
-void addCap(const Chain& chain, MeshData& cap) {
-    std::vector<Vec3> outline;
-    outline.reserve(chain.size());
-    for (const CutSegment& s : chain) outline.emplace_back(s.start.x, s.start.z, s.start.y);
-    const std::vector<uint16_t> triangles = util::triangulate(outline);
-    const auto m = static_cast<int32_t>(cap.vertices.size());
-    for (const CutSegment& s : chain) {
-        MeshVertex v;
-        v.position = s.start.xyz();
-        v.normal = {0, 1, 0};
-        v.u = s.start.x;
-        v.v = s.start.z;
-        v.slot = 0;
-        cap.vertices.push_back(v);
-    }
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        cap.addTriangle(m + triangles[i], m + triangles[i + 2], m + triangles[i + 1]);
     }
 }
 
@@ -230,8 +134,11 @@ void splitOuterWalls(std::vector<MeshData>& parts,
 void appendWallCaps(const CutSegmentsByWall& segments, std::vector<MeshData>& parts) {
     for (const auto& [key, wallSegments] : segments) {
         MeshData cap;
-        for (const Chain& chain : chainSegments(wallSegments)) {
-            if (isClosedOutline(chain)) addCap(chain, cap);
+        for (const auto& loop :
+             engine::chainCutSegments(wallSegments, kJoinDistanceSquared, kCloseTolerance)) {
+            if (loop.size() >= kLeastCapSegments && engine::isClosedLoop(loop, kCloseTolerance)) {
+                engine::appendLoopCap(loop, cap);
+            }
         }
         if (cap.vertices.empty()) continue;
         cap.name = key + "_middle";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Vec.h"
+#include "geometry/AreaClipping.h"
 #include "geometry/MeshData.h"
 
 // The split of the walls on a plan's outer outline into a footprint strip and the wall above it,
@@ -18,13 +18,10 @@ namespace kv::viewer {
 /// Height above the floor at which outer walls are split, metres.
 constexpr float kWallSplitHeight = 0.001f;
 
-/// One piece of the line where a face crosses a horizontal cut plane, w = 0. It runs with the
-/// face's outside on its right when seen from above, so the pieces of a closed wall foot chain into
-/// a loop.
-struct CutSegment {
-    util::Vec4 start;
-    util::Vec4 end;
-};
+/// One piece of the line where a face crosses a horizontal cut plane. The wall split turns it so
+/// that the face's outside lies on its right when seen from above, so the pieces of a closed wall
+/// foot chain into a loop.
+using CutSegment = engine::CutSegment;
 
 /// The cut segments of each wall, by wall key ("wall_" and the wall's index).
 using CutSegmentsByWall = std::map<std::string, std::vector<CutSegment>>;

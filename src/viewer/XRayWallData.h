@@ -54,6 +54,13 @@ bool standsAgainstWall(const util::Vec4& position, const util::Vec4& size,
 
 // Made by the design building.
 
+/// Whether two plan points are one: closer than 0.1 mm on each axis.
+bool samePlanPoint(const util::Vec2& a, const util::Vec2& b);
+/// The same test for two points in space, on each of x, y and z.
+bool sameSpacePoint(const util::Vec3& a, const util::Vec3& b);
+/// The `segments` entry of the outline piece from `p` to `q`: its midpoint and unit left normal.
+util::Vec4 outlineSegment(const util::Vec2& p, const util::Vec2& q);
+
 /// "wall_" and the index of each wall in `walls`; a wall listed twice keeps its first name.
 std::map<std::shared_ptr<engine::model::Wall>, std::string> nameWalls(
     const std::vector<std::shared_ptr<engine::model::Wall>>& walls);

@@ -25,10 +25,6 @@ constexpr float kSamePoint = 0.0001f;
 /// Sides this parallel (cosine) meet in a step when their ends do not coincide.
 constexpr float kCollinear = 0.999f;
 
-bool samePoint(const Vec2& a, const Vec2& b) {
-    return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint;
-}
-
 using Edge = std::shared_ptr<WallEdge>;
 
 std::shared_ptr<WallEdge> bridge(const Vec2& from, const Vec2& to) {
@@ -61,7 +57,7 @@ std::vector<Edge> bridgeEdges(const WallGraph& graph) {
             const Edge* b = findSide(graph, junction, neighbours[i]);
             if (!a || !b) continue;
             if (std::fabs(util::dot((*a)->direction, (*b)->direction)) >= kCollinear &&
-                !samePoint((*b)->start, (*a)->end)) {
+                !samePlanPoint((*b)->start, (*a)->end)) {
                 bridges.push_back(bridge((*a)->end, (*b)->start));
             }
         }
@@ -96,7 +92,8 @@ public:
                 const auto it = cells_.find(cellKey({cx + dx, cy + dy}));
                 if (it == cells_.end()) continue;
                 for (size_t i : it->second) {
-                    if (i < best && !removed_[i] && samePoint(edges_[i]->start, point)) best = i;
+                    if (i < best && !removed_[i] && samePlanPoint(edges_[i]->start, point))
+                        best = i;
                 }
             }
         }
@@ -144,7 +141,7 @@ std::vector<Edge> pendingList(const WallGraph& graph) {
 
 /// A closed chain that runs around a group of walls rather than around a room.
 bool isOuterLoop(const std::vector<Edge>& chain) {
-    if (chain.size() < 3 || !samePoint(chain.back()->end, chain.front()->start)) return false;
+    if (chain.size() < 3 || !samePlanPoint(chain.back()->end, chain.front()->start)) return false;
     double sum = 0;
     for (const Edge& e : chain) {
         sum +=
@@ -162,13 +159,21 @@ std::vector<Vec2> outlineOf(const WallEdge& side) {
     return points;
 }
 
+}  // namespace
+
+bool samePlanPoint(const Vec2& a, const Vec2& b) {
+    return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint;
+}
+
+bool sameSpacePoint(const util::Vec3& a, const util::Vec3& b) {
+    return samePlanPoint(a.xy(), b.xy()) && std::fabs(a.z - b.z) < kSamePoint;
+}
+
 util::Vec4 outlineSegment(const Vec2& p, const Vec2& q) {
     const Vec2 d = q - p;
     const float length = util::length(d);
     return {(p.x + q.x) * 0.5f, (p.y + q.y) * 0.5f, -d.y / length, d.x / length};
 }
-
-}  // namespace
 
 std::map<std::shared_ptr<engine::model::Wall>, std::string> nameWalls(
     const std::vector<std::shared_ptr<engine::model::Wall>>& walls) {

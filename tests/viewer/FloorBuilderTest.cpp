@@ -195,7 +195,8 @@ TEST(FloorBuilderWithoutWalls, CapPlaneSpansTheItemsOrTheOrigin) {
     for (const bool furnished : {false, true}) {
         engine::model::Design design;
         if (furnished) {
-            for (const util::Vec3& at : {util::Vec3(2, 3, 0), util::Vec3(5, 1, 0.5f)}) {
+            // Both above the floor: the plane's level must still join the bounds.
+            for (const util::Vec3& at : {util::Vec3(2, 3, 0.25f), util::Vec3(5, 1, 0.5f)}) {
                 auto object = std::make_shared<engine::model::Object>();
                 object->type = "structural";
                 object->position = at;
@@ -225,6 +226,10 @@ TEST(FloorBuilderWithoutWalls, CapPlaneSpansTheItemsOrTheOrigin) {
         const util::Vec3 hi = furnished ? util::Vec3(-5, 0, -3) : util::Vec3();
         EXPECT_EQ(corners.vec3(0), lo);
         EXPECT_EQ(corners.vec3(2), hi);
+        const util::BoundingBox& bounds = builder.bounds();
+        EXPECT_FALSE(bounds.empty);
+        EXPECT_EQ(bounds.min.y, 0);
+        EXPECT_EQ(bounds.max.y, furnished ? 0.5f : 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,29 @@ TEST(XRayWallRecords, WallsAreNamedByFirstIndex) {
     const auto names = nameWalls({wall, other, wall});
     EXPECT_EQ(names.at(wall), "wall_0");
     EXPECT_EQ(names.at(other), "wall_1");
+}
+
+TEST(XRayWallRecords, PointsAreOneWithinATenthOfAMillimetrePerAxis) {
+    const struct {
+        Vec3 offset;
+        bool same;
+    } cases[] = {
+        {{0, 0, 0}, true},         {{0.00009f, -0.00009f, 0.00009f}, true},
+        {{0.00011f, 0, 0}, false}, {{0, -0.00011f, 0}, false},
+        {{0, 0, 0.00011f}, false},  // the plan test leaves the third axis alone
+    };
+    const Vec3 p(3.5f, -2.25f, 1.0f);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3 q = p + cases[i].offset;
+        EXPECT_EQ(sameSpacePoint(p, q), cases[i].same) << "case " << i;
+        EXPECT_EQ(samePlanPoint(p.xy(), q.xy()), cases[i].same || cases[i].offset.z != 0)
+            << "case " << i;
+    }
+}
+
+TEST(XRayWallRecords, OutlineSegmentIsTheMidpointWithTheUnitLeftNormal) {
+    EXPECT_EQ(outlineSegment({1, 1}, {1, 5}), util::Vec4(1, 3, -1, 0));
+    EXPECT_EQ(outlineSegment({4, 2}, {0, 2}), util::Vec4(2, 2, 0, -1));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ const float spiralTurns = 10.0;
 const float PI = 3.14159265;
 
 float depthAt(vec2 uv) {
-    return linearDepth(unpackDepth(texture2D(uDepthTexture, uv)), uNear, uFar);
+    return linearDepth(unpack_depth(texture2D(uDepthTexture, uv)), uNear, uFar);
 }
 
 // The point under a screen position, in the frame in which the normals below are given.

@@ -18,7 +18,7 @@ uniform float uFar;
 #include "packed_depth.glsl"
 
 float depthAt(vec2 uv) {
-    return linearDepth(unpackDepth(texture2D(uDepthTexture, uv)), uNear, uFar);
+    return linearDepth(unpack_depth(texture2D(uDepthTexture, uv)), uNear, uFar);
 }
 #endif
 

@@ -1,6 +1,6 @@
 // Reading the depth that the normal-depth program packs: 1 - window depth over four 8-bit
 // channels, finest in red. A texel that nothing was drawn on, (0, 0, 0, 0), reads as depth 1.
-float unpackDepth(vec4 texel) {
+float unpack_depth(vec4 texel) {
     return 1.0 - dot(texel, vec4(1.0 / (256.0 * 256.0 * 256.0), 1.0 / (256.0 * 256.0),
                                   1.0 / 256.0, 1.0));
 }
