@@ -210,9 +210,9 @@ public:
 
     void setBackplateImage(const std::string& url, rendering::BackplateType type);
     /// An empty URL removes the environment map.
-    void loadEnvironment(std::string url);
+    void loadEnvironment(const std::string& url);
     /// One catalogue product drawn alone into a PNG file.
-    void renderAsset(RenderAssetParams params, std::function<void(Bytes)> onImage,
+    void renderAsset(const RenderAssetParams& params, std::function<void(Bytes)> onImage,
                      std::function<void(std::string)> onError);
     /// The scene seen through `controller` into a PNG file of `width` x `height` pixels.
     Bytes renderOffscreen(std::shared_ptr<scenegraph::CameraController> controller, int width,
