@@ -53,7 +53,7 @@ public:
     /// service knows get none. `onDone` runs once, after the last reply or failure, or before the
     /// call returns when nothing had to be asked. Ids of up to 10 bytes go to the legacy service,
     /// 20 to a request, longer ones all in one product search.
-    void fetchAssetInfo(const std::vector<std::string>& ids, AssetCallback onAsset,
+    void fetchAssetInfo(const std::vector<std::string>& ids, const AssetCallback& onAsset,
                         std::function<void()> onDone = {});
 
     /// Makes the records of openings from their catalogue codes at once, without asking anyone.
@@ -62,7 +62,7 @@ public:
     /// Delivers a record for each id of the forms "#colour" and "url:texture" at once, for each
     /// cached "rs-" id at once (these first), and for the other "rs-" ids when the material search
     /// answers. Other ids are ignored. `onDone` runs once, after everything.
-    void fetchMaterialInfo(const std::vector<std::string>& ids, MaterialCallback onMaterial,
+    void fetchMaterialInfo(const std::vector<std::string>& ids, const MaterialCallback& onMaterial,
                            std::function<void()> onDone = {});
 
     /// Reads a JSON file. False only when the file cannot be read; a text that does not parse
@@ -74,6 +74,16 @@ private:
                     const std::shared_ptr<util::AsyncDoneHandler>& counter);
     void sendLegacy(const std::string& batch, const AssetCallback& onAsset,
                     const std::shared_ptr<util::AsyncDoneHandler>& counter);
+    // The handlers of the service requests; each ends its request's unit of the counter. A
+    // reply that finds its manager gone delivers nothing.
+    static void onAssetSearchReply(const std::weak_ptr<ResourceManager>& self,
+                                   const std::vector<unsigned char>& reply,
+                                   const AssetCallback& onAsset, util::AsyncDoneHandler& counter);
+    static void onLegacyAssetReply(const std::weak_ptr<ResourceManager>& self,
+                                   const std::vector<unsigned char>& reply,
+                                   const AssetCallback& onAsset, util::AsyncDoneHandler& counter);
+    static void onAssetQueryFailed(util::AsyncDoneHandler& counter);
+    static void onMaterialQueryFailed(util::AsyncDoneHandler& counter);
     void storeAndDeliver(std::vector<Asset> assets, const AssetCallback& onAsset);
     void storeAndDeliver(std::vector<Material> materials, const MaterialCallback& onMaterial);
 

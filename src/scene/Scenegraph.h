@@ -16,9 +16,9 @@ namespace kv::viewer::scenegraph {
 /// listener or a holder of the lock may call in again. A frame, a pick or an export holds the lock
 /// throughout (`lockScene`).
 ///
-/// Lock order: the scene lock comes after the locks of whoever calls in (the asset manager's) and
-/// before those of the listeners (the render queue's). A node in a detached tree has that tree's
-/// lock; attaching takes the lock of the tree attached to, then the attached subtree's.
+/// Lock order: the scene lock is taken before any other; the listeners' locks (the render
+/// queue's) are taken inside it. A node in a detached tree has that tree's lock; attaching takes
+/// the lock of the tree attached to, then the attached subtree's.
 class Scenegraph {
 public:
     Scenegraph();

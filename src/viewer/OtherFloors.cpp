@@ -37,7 +37,7 @@ void setShown(Node& node, bool shown) {
     if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
     node.ownVisible = shown;
     node.ownCastsShadow = shown;
-    node.dirty = true;
+    node.markDirty();
 }
 
 /// The strip on top of `wall`, from the storey height up through the slab, without wall art.
@@ -83,7 +83,31 @@ struct FloorNodes {
     std::shared_ptr<Node> items = std::make_shared<Node>("items_2");
     std::shared_ptr<Node> structures = std::make_shared<Node>("structures_2");
     std::shared_ptr<Node> openings = std::make_shared<Node>("openings_2");
+
+    /// Hangs the layers under `floorNode`, the item layers turned upright. Scene lock held.
+    void hangUnder(scenegraph::Scenegraph& scene, const std::shared_ptr<Node>& floorNode) const {
+        for (const auto& turned : {items, structures, openings}) {
+            turned->rotate(-90.0f, {1.0f, 0.0f, 0.0f});
+        }
+        for (const auto& layer : {filler, walls, ceilings, items, structures, openings}) {
+            scene.addNode(layer, floorNode);
+        }
+    }
 };
+
+/// Builds the floor's walls, ceilings and openings, and the filler strips in their own layer.
+void buildFloor(FloorBuilder& builder, const engine::model::Design& design, float storeyHeight,
+                const FloorNodes& nodes) {
+    builder.groupObjects();
+    builder.buildGeometry(true);
+    builder.buildWallRecords();
+    builder.makeOpeningWallNodes();
+    builder.placeParts(false);
+    const auto fillerParts = engine::buildFloorGeometry(
+        fillerDesign(design, storeyHeight, builder.wallRecords()), false, 0.0f);
+    builder.placePartsUnder(fillerParts, nodes.filler);
+    builder.tagWallNodes();
+}
 
 /// What the completions of one other floor need, held by each of them.
 struct FloorLoad {
@@ -187,35 +211,17 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
         nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
         if (nodes.ceilings->ownVisible != ceilingsNode->ownVisible) {
             nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
-            nodes.ceilings->dirty = true;
-        }
-        for (const auto& turned : {nodes.items, nodes.structures, nodes.openings}) {
-            turned->rotate(-90.0f, {1.0f, 0.0f, 0.0f});
+            nodes.ceilings->markDirty();
         }
         scenegraph->addNode(data->node, otherFloorsNode);
-        for (const auto& layer : {nodes.filler, nodes.walls, nodes.ceilings, nodes.items,
-                                  nodes.structures, nodes.openings}) {
-            scenegraph->addNode(layer, data->node);
-        }
-        gltf::Extra& id = data->node->extras["kv_design_id"];
-        id.type = gltf::ExtraType::Int;
-        id.intValue = design.id;
-        gltf::Extra& name = data->node->extras["kv_design_name"];
-        name.type = gltf::ExtraType::String;
-        name.stringValue = design.name;
+        nodes.hangUnder(*scenegraph, data->node);
+        data->node->extras["kv_design_id"] = gltf::intExtra(design.id);
+        data->node->extras["kv_design_name"] = gltf::stringExtra(design.name);
     }
 
     FloorBuilder builder(design, *scenegraph, {nodes.walls, nodes.ceilings, nodes.openings},
                          knownMaterials, wallTopMaterial);
-    builder.groupObjects();
-    builder.buildGeometry(true);
-    builder.buildWallRecords();
-    builder.makeOpeningWallNodes();
-    builder.placeParts(false);
-    const auto fillerParts = engine::buildFloorGeometry(
-        fillerDesign(design, storeyHeight, builder.wallRecords()), false, 0.0f);
-    builder.placePartsUnder(fillerParts, nodes.filler);
-    builder.tagWallNodes();
+    buildFloor(builder, design, storeyHeight, nodes);
 
     load->itemGroups = builder.itemGroups();
     load->openingGroups = builder.openingGroups();
@@ -265,7 +271,7 @@ void FloorplanRenderer::setFloorSpacing(float spacing) {
         for (const auto& [number, floor] : otherFloors) {
             if (floor->fillerNode->ownVisible == fillersShown) continue;
             floor->fillerNode->ownVisible = fillersShown;
-            floor->fillerNode->dirty = true;
+            floor->fillerNode->markDirty();
         }
         floorSpacing = spacing;
     }
