@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "assets/ResourceManager.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
+#include "documents/KvmlReader.h"
 #include "export/SceneExport.h"
 #include "foundation/File.h"
 #include "passes/BackplateRenderer.h"
@@ -85,6 +87,12 @@ public:
         }
         changed_.notify_all();
     }
+    /// Returns once nothing is held and no thread is answering. Only answers make requests while
+    /// the caller waits, and each answer ends with a notice.
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return busy_ == 0 && http_.held().empty(); });
+    }
     /// Lets the threads end once nothing is held any more, and waits for them.
     void finish() {
         {
@@ -107,7 +115,13 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] { return !paused_; });
-                if (finishing_ && http_.held().empty()) return;
+                if (http_.held().empty()) {
+                    if (finishing_) return;
+                    // Requests of the GL thread come with no notice: a short wait for work, which
+                    // nothing that the test checks depends on.
+                    changed_.wait_for(lock, std::chrono::milliseconds(2));
+                    continue;
+                }
                 ++busy_;
             }
             answerOne(random);
@@ -121,11 +135,7 @@ private:
 
     void answerOne(std::mt19937& random) {
         const auto tickets = http_.held();
-        if (tickets.empty()) {
-            // Only a wait for work: what the test checks never depends on it.
-            http_.waitUntilHeld(1, std::chrono::milliseconds(2));
-            return;
-        }
+        if (tickets.empty()) return;  // another thread took the last one
         const size_t ticket = tickets[random() % tickets.size()];
         const bool failure = random() % kFailureOdds == 0;
         const bool done = http_.answerWith(ticket, [failure](const ScriptedHttp::Request& request) {
@@ -147,14 +157,35 @@ private:
     std::atomic<size_t> failed_{0};
 };
 
-/// A grid of rooms furnished with the sample's furniture, so that built designs ask the catalogue
-/// for records and models as the sample does.
+/// The last report of one design load's progress.
+struct Progress {
+    std::mutex mutex;
+    int done = 0;
+    int total = 0;
+
+    static ProgressFunction into(const std::shared_ptr<Progress>& progress) {
+        return [progress](int done, int total) {
+            const std::lock_guard lock(progress->mutex);
+            progress->done = done;
+            progress->total = total;
+        };
+    }
+};
+
+/// A grid of rooms furnished with copies of the sample's furniture, so that built designs ask the
+/// catalogue for records and models as the sample does. The copies are numbered from `id` times
+/// 1000, so that an item tells which design it was made for.
 std::shared_ptr<engine::model::Design> furnishedGrid(int walls, const engine::model::Design& from,
                                                      int id) {
     auto design = test::gridOfRooms(walls);
     design->id = id;
     design->name = "grid " + std::to_string(walls);
-    design->objects = from.objects;
+    for (const auto& object : from.objects) {
+        if (!object) continue;
+        auto copy = std::make_shared<engine::model::Object>(*object);
+        copy->index = id * 1000 + static_cast<int>(design->objects.size());
+        design->objects.push_back(std::move(copy));
+    }
     return design;
 }
 
@@ -169,6 +200,11 @@ protected:
         ground = project->findDesign(kGroundFloor);
         loft = project->findDesign(kLoft);
         ASSERT_TRUE(ground && loft);
+        // The same flat written in the other project format.
+        markupProject = engine::projectFromXmlFile(test::sourcePath("samples/flat.kvml"));
+        ASSERT_TRUE(markupProject);
+        markupGround = markupProject->findDesign(kGroundFloor);
+        ASSERT_TRUE(markupGround);
         for (const int walls : {12, 40}) grids.push_back(furnishedGrid(walls, *ground, walls));
         http = std::make_shared<ScriptedHttp>();
     }
@@ -195,6 +231,33 @@ protected:
         EXPECT_FALSE(renderer.needsRender()) << "still asks for frames";
     }
 
+    /// Items only of objects of `design`, each hanging below the current plan.
+    static void expectOnlyItemsOf(const engine::model::Design& design,
+                                  FloorplanRenderer& renderer) {
+        std::set<int> numbers;
+        for (const auto& object : design.objects) {
+            if (object) numbers.insert(object->index);
+        }
+        const auto lock = renderer.scenegraph->lockScene();
+        EXPECT_LE(renderer.items.size(), design.objects.size() + openingCount(design));
+        for (const auto& item : renderer.items) {
+            if (!item->isOpening) {
+                EXPECT_TRUE(numbers.count(item->index)) << "an item of another design";
+            }
+            auto parent = item->node->getParent();
+            while (parent && parent != renderer.floorplanNode) parent = parent->getParent();
+            EXPECT_TRUE(parent) << "an item outside the shown plan";
+        }
+    }
+
+    static size_t openingCount(const engine::model::Design& design) {
+        size_t count = 0;
+        for (const auto& wall : design.walls) {
+            if (wall) count += wall->openings.size();
+        }
+        return count;
+    }
+
     /// The GL names that a renderer leaves behind once it is gone: the white texture that stands
     /// in for missing ones, made again for each context.
     static long namesWithoutRenderer() {
@@ -206,6 +269,8 @@ protected:
     std::unique_ptr<engine::Kvml> project;
     std::shared_ptr<engine::model::Design> ground;
     std::shared_ptr<engine::model::Design> loft;
+    std::unique_ptr<engine::Kvml> markupProject;
+    std::shared_ptr<engine::model::Design> markupGround;
     std::vector<std::shared_ptr<engine::model::Design>> grids;
     std::shared_ptr<ScriptedHttp> http;
     std::shared_ptr<scenegraph::OverviewCameraController> controller;
@@ -228,10 +293,13 @@ enum class Step {
     Cut,
     View,
     Pictures,
+    AssetPicture,
+    Settle,
+    Hold,
 };
 
 /// How often each step comes, in the order of `Step`.
-const std::vector<double> kStepWeights{30, 6, 6, 5, 2, 2, 8, 3, 3, 2, 2, 4, 3, 5, 3};
+const std::vector<double> kStepWeights{30, 6, 6, 5, 2, 2, 8, 3, 3, 2, 2, 4, 3, 5, 3, 3, 3, 4};
 
 TEST_F(Stress, ThreadsAndLifetimes) {
     const unsigned seed = setting("KV_STRESS_SEED", kDefaultSeed);
@@ -246,23 +314,43 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     auto renderer = makeRenderer();
     const std::string picture =
         engine::thumbnailBaseUrl + "/cdb/textures/floor_and_wall/original/oak_natural.png";
+    std::vector<std::string> productIds;
+    for (const auto& object : ground->objects) {
+        if (object && object->type == "furniture") productIds.push_back(object->assetId);
+    }
+    ASSERT_FALSE(productIds.empty());
+    // How often each asset picture was answered, by picture or by error: once, or not at all when
+    // a new design dropped its download.
+    std::vector<std::shared_ptr<std::atomic<int>>> pictureAnswers;
     AnswerThreads answers(*http, seed);
-    renderer->setDesign(*ground, true, false, {});
-    frame(*renderer);
+    // The design shown, and the progress of its load.
+    const engine::model::Design* shown = ground.get();
+    auto progress = std::make_shared<Progress>();
+    const auto show = [&](const engine::model::Design& design) {
+        shown = &design;
+        progress = std::make_shared<Progress>();
+        renderer->setDesign(design, chance(2), chance(2), Progress::into(progress));
+        frame(*renderer);
+    };
+    show(*ground);
 
+    // While held, the answers wait until this step: designs and floors are replaced under them.
+    unsigned heldUntil = 0;
     for (unsigned step = 0; step < steps; ++step) {
+        if (heldUntil && step >= heldUntil) {
+            answers.resume();
+            heldUntil = 0;
+        }
         switch (static_cast<Step>(pickStep(random))) {
         case Step::Draw:
             for (unsigned frames = 1 + random() % 3; frames > 0; --frames) renderer->render();
             break;
-        case Step::SampleDesign:
-            renderer->setDesign(chance(2) ? *ground : *loft, chance(2), chance(2), {});
-            frame(*renderer);
+        case Step::SampleDesign: {
+            const int which = static_cast<int>(random() % 3);
+            show(which == 0 ? *ground : which == 1 ? *markupGround : *loft);
             break;
-        case Step::BuiltDesign:
-            renderer->setDesign(*grids[random() % grids.size()], chance(2), chance(2), {});
-            frame(*renderer);
-            break;
+        }
+        case Step::BuiltDesign: show(*grids[random() % grids.size()]); break;
         case Step::OtherFloor:
             renderer->setFloorDesign(1 + static_cast<int>(random() % 3), 2.6f,
                                      chance(2) ? *loft : *grids[0], {});
@@ -329,6 +417,35 @@ TEST_F(Stress, ThreadsAndLifetimes) {
                 chance(3) ? "" : picture,
                 chance(2) ? rendering::BackplateType::Flat : rendering::BackplateType::Panorama);
             break;
+        case Step::AssetPicture: {
+            FloorplanRenderer::RenderAssetParams params;
+            params.assetId = productIds[random() % productIds.size()];
+            params.view = static_cast<int>(random() % 3);
+            auto answered = std::make_shared<std::atomic<int>>(0);
+            pictureAnswers.push_back(answered);
+            renderer->renderAsset(
+                params, [answered](const FloorplanRenderer::Bytes&) { ++*answered; },
+                [answered](const std::string&) { ++*answered; });
+            break;
+        }
+        case Step::Hold:
+            if (heldUntil) break;
+            answers.pause();
+            heldUntil = step + 1 + random() % 8;
+            break;
+        case Step::Settle:
+            // Every answer given: the load of the shown design has ended, and only its own items
+            // are in the scene, each below its layers.
+            answers.resume();
+            heldUntil = 0;
+            answers.waitUntilIdle();
+            renderer->render();
+            {
+                const std::lock_guard lock(progress->mutex);
+                EXPECT_EQ(progress->done, progress->total) << "step " << step;
+            }
+            expectOnlyItemsOf(*shown, *renderer);
+            break;
         }
         if (HasFatalFailure()) return;
     }
@@ -344,7 +461,13 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     const std::weak_ptr<scenegraph::Scenegraph> goneScene = renderer->scenegraph;
     const size_t outstanding = http->held().size();
     answers.resume();
-    renderer.reset();
+    if (chance(2)) {
+        renderer.reset();
+    } else {
+        // As when a completion held the last reference: the renderer dies off the GL thread, and
+        // its GL names wait for the GL thread.
+        std::thread([last = std::move(renderer)]() mutable { last.reset(); }).join();
+    }
     answers.finish();
     std::printf("stress: %zu answers, %zu failures, %zu outstanding at the end\n",
                 answers.answered(), answers.failed(), outstanding);
@@ -355,6 +478,12 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     EXPECT_TRUE(goneRecords.expired());
     EXPECT_TRUE(goneScene.expired());
     EXPECT_EQ(namesWithoutRenderer(), namesBefore) << "GL names left behind";
+    int pictures = 0;
+    for (const auto& answered : pictureAnswers) {
+        EXPECT_LE(*answered, 1) << "an asset picture answered twice";
+        pictures += *answered;
+    }
+    std::printf("stress: %d of %zu asset pictures answered\n", pictures, pictureAnswers.size());
 }
 
 // Each design replaces everything of the one before: its scene, its items, its floors and their
