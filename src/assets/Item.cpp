@@ -411,11 +411,11 @@ void Item::updateTransformLocked() {
     if (isOpening) {
         node->localMatrix = openingMatrix(box);
         node->ownMirrored = !mirrorX != mirrorY;
-        node->dirty = true;
+        node->markDirty();
     } else if (isGlb()) {
         node->localMatrix = catalogueMatrix(box);
         node->ownMirrored = mirrorX != mirrorY;
-        node->dirty = true;
+        node->markDirty();
     } else {
         node->resetTransform();
         node->translate(Vec3(-position.x, position.y, position.z + box.min.z + size.z * 0.5f) /
@@ -542,7 +542,7 @@ void Item::applyMaterial(const std::weak_ptr<Item>& weakItem,
         primitives[static_cast<size_t>(slot.primitiveIndex)].material = material;
         changed.insert(slot.mesh.get());
     }
-    node->dirty = true;
+    node->markDirty();
     // The queue sorts by material and transparency when it files a primitive.
     refile(node, changed);
 }

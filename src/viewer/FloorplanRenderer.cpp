@@ -80,7 +80,7 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
     scenegraph->addNode(structuralNode, floorplanNode);
     otherFloorsNode->ownVisible = false;
     otherFloorsNode->ownCastsShadow = false;
-    otherFloorsNode->dirty = true;
+    otherFloorsNode->markDirty();
 
     sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun->castShadows = false;

@@ -168,7 +168,7 @@ void ModelRenderer::buildNode(const std::shared_ptr<scenegraph::Node>& parent,
     node->localMatrix = content->matrix;
     // A mirrored node is drawn with the other winding, so that it shows its outside.
     node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
-    node->dirty = true;
+    node->markDirty();
     scenegraph->addNode(node, parent);
     // The content makes the node's children itself, one for each of its children.
     node->setGltfNode(content);

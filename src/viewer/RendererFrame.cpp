@@ -65,7 +65,7 @@ void FloorplanRenderer::update() {
     for (const auto& door : doorNodes) {
         if (door->ownVisible == doorsVisible) continue;
         door->ownVisible = doorsVisible;
-        door->dirty = true;
+        door->markDirty();
         changed = true;
     }
     if (xRayWallsEnabled) {
