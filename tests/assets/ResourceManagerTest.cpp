@@ -239,7 +239,8 @@ TEST_F(ResourceManagerTest, MaterialsAreAnsweredLocallyOrByOneSearch) {
 TEST(ResourceManagerFiles, ReadsAJsonFileAndFailsOnlyWhenItCannotBeRead) {
     util::JsonDocument document;
     document.SetObject();
-    EXPECT_FALSE(ResourceManager::readJsonFile(test::outputPath("no-such-dir/none.json"), document));
+    EXPECT_FALSE(
+        ResourceManager::readJsonFile(test::outputPath("no-such-dir/none.json"), document));
     EXPECT_TRUE(document.IsObject()) << "an unreadable file leaves the document as it was";
 
     const std::string path = test::outputPath("resource-manager-file.json");

@@ -67,10 +67,11 @@ TEST(RenderQueueFiling, SortsPrimitivesIntoTheirLists) {
     {
         test::LogCapture log(util::LogLevel::Debug);
         queue.dump();
-        EXPECT_THAT(log.texts(),
-                    ::testing::ElementsAre("RenderQueue: size=3", "    opaque:",
-                                           "        node primitive=4", "    transparant:",
-                                           "        node primitive=2", "        node primitive=3"));
+        EXPECT_THAT(
+            log.texts(),
+            ::testing::ElementsAre("RenderQueue: size=3", "    opaque:", "        node primitive=4",
+                                   "    transparant:", "        node primitive=2",
+                                   "        node primitive=3"));
     }
 
     scene.graph.removeNode(solid);
