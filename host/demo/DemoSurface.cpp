@@ -9,7 +9,9 @@
 namespace {
 
 kv::host::HeadlessGl* surfaceOf(jlong handle) {
-    return reinterpret_cast<kv::host::HeadlessGl*>(static_cast<intptr_t>(handle));
+    // Java keeps the surface's address in a long.
+    const auto address = static_cast<intptr_t>(handle);
+    return reinterpret_cast<kv::host::HeadlessGl*>(address);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace

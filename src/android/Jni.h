@@ -22,6 +22,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+/// The share that a handle is the address of; Java keeps that address in a `long`.
+template <class Held>
+std::shared_ptr<Held>* shareAt(jlong handle) {
+    const auto address = static_cast<intptr_t>(handle);
+    return reinterpret_cast<std::shared_ptr<Held>*>(address);  // NOLINT(performance-no-int-to-ptr)
+}
+
 /// Gives Java a new handle to `object`.
 template <class Held>
 jlong makeHandle(std::shared_ptr<Held> object) {
@@ -33,7 +40,7 @@ jlong makeHandle(std::shared_ptr<Held> object) {
 template <class Held>
 std::shared_ptr<Held> fromHandle(jlong handle) {
     if (handle == 0) throw BadArgument("The native handle is 0: the object has been closed");
-    return *reinterpret_cast<std::shared_ptr<Held>*>(static_cast<intptr_t>(handle));
+    return *shareAt<Held>(handle);
 }
 
 /// The object behind a handle stored as its base `Held`.
@@ -45,7 +52,7 @@ std::shared_ptr<T> fromHandleAs(jlong handle) {
 /// Drops the handle's share; 0 is ignored.
 template <class Held>
 void deleteHandle(jlong handle) {
-    delete reinterpret_cast<std::shared_ptr<Held>*>(static_cast<intptr_t>(handle));
+    delete shareAt<Held>(handle);
 }
 
 /// The handle in the `long` field "ptr" of a Java object.

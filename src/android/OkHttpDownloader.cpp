@@ -82,7 +82,7 @@ void OkHttpDownloader::enqueue(const std::string& url, PendingRequest request) {
         if (request.onFailure) request.onFailure();
         return;
     }
-    send(key, std::move(outgoing));
+    send(key, outgoing);
 }
 
 std::vector<OkHttpDownloader::PendingRequest> OkHttpDownloader::takeSendable(
@@ -109,7 +109,7 @@ std::vector<OkHttpDownloader::PendingRequest> OkHttpDownloader::takeSendable(
     return outgoing;
 }
 
-void OkHttpDownloader::send(const std::string& url, std::vector<PendingRequest> requests) {
+void OkHttpDownloader::send(const std::string& url, const std::vector<PendingRequest>& requests) {
     // Every request here is marked as sent, and nothing else would send it: a failure callback
     // that throws must not keep the rest from going out.
     std::exception_ptr firstError;
@@ -125,14 +125,14 @@ void OkHttpDownloader::send(const std::string& url, std::vector<PendingRequest> 
 }
 
 void OkHttpDownloader::endThenSend(const std::function<void()>& callback, const std::string& url,
-                                   std::vector<PendingRequest> outgoing) {
+                                   const std::vector<PendingRequest>& outgoing) {
     try {
         callback();
     } catch (...) {
-        send(url, std::move(outgoing));
+        send(url, outgoing);
         throw;
     }
-    send(url, std::move(outgoing));
+    send(url, outgoing);
 }
 
 bool OkHttpDownloader::callJava(const std::string& url, const PendingRequest& request) {
@@ -213,7 +213,7 @@ void OkHttpDownloader::fail(const std::string& url, uint64_t id) {
         [&] {
             if (failed->onFailure) failed->onFailure();
         },
-        url, std::move(outgoing));
+        url, outgoing);
 }
 
 void OkHttpDownloader::downloadFinished(const std::string& url,
@@ -229,7 +229,7 @@ void OkHttpDownloader::downloadFinished(const std::string& url,
         [&] {
             if (finished && finished->onSuccess) finished->onSuccess(body);
         },
-        url, std::move(outgoing));
+        url, outgoing);
 }
 
 void OkHttpDownloader::downloadFailed(const std::string& url) {
@@ -244,7 +244,7 @@ void OkHttpDownloader::downloadFailed(const std::string& url) {
         [&] {
             if (failed && failed->onFailure) failed->onFailure();
         },
-        url, std::move(outgoing));
+        url, outgoing);
 }
 
 }  // namespace kv::util

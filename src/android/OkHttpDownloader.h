@@ -59,11 +59,11 @@ private:
     void enqueue(const std::string& url, PendingRequest request);
     /// With the lock held: marks the requests of `url` that may go out now and returns copies.
     std::vector<PendingRequest> takeSendable(const std::string& url);
-    void send(const std::string& url, std::vector<PendingRequest> requests);
+    void send(const std::string& url, const std::vector<PendingRequest>& requests);
     /// Runs the callback of a request that has ended, then sends `outgoing`, even when the
     /// callback throws; the exception goes on to the caller afterwards.
     void endThenSend(const std::function<void()>& callback, const std::string& url,
-                     std::vector<PendingRequest> outgoing);
+                     const std::vector<PendingRequest>& outgoing);
     /// Calls Java; false if Java refused the request.
     bool callJava(const std::string& url, const PendingRequest& request);
     /// Ends the oldest request of `url` that went out.

@@ -36,20 +36,6 @@ bool isUsable(const std::shared_ptr<gltf::GlTF>& model) {
     return model && model->scene && !model->scene->nodes.empty() && model->scene->nodes.front();
 }
 
-gltf::Extra stringExtra(const std::string& text) {
-    gltf::Extra extra;
-    extra.type = gltf::ExtraType::String;
-    extra.stringValue = text;
-    return extra;
-}
-
-gltf::Extra intExtra(int value) {
-    gltf::Extra extra;
-    extra.type = gltf::ExtraType::Int;
-    extra.intValue = value;
-    return extra;
-}
-
 util::Vec4 scaled(const Vec3& v, float factor) {
     return {v.x * factor, v.y * factor, v.z * factor, 0};
 }
@@ -198,7 +184,7 @@ std::pair<std::string, std::string> chooseUrls(const engine::Asset& asset,
                                                const std::map<std::string, std::string>& features) {
     if (asset.product) {
         std::vector<std::string> urls = asset.product->urls(asset, features);
-        if (urls.size() == 1) return {std::move(urls[0]), {}};
+        if (urls.size() == 1) return {std::move(urls[0]), std::string()};
         if (urls.size() > 1) return {std::move(urls[0]), std::move(urls[1])};
     }
     std::string model;
@@ -262,14 +248,14 @@ Item::Item(const engine::model::Object& object, const engine::Asset& asset)
       light(object.light),
       materialSwaps_(object.materials) {
     gltf::Extras& extras = node->extras;
-    extras["kv_asset"] = stringExtra(object.assetId);
-    extras["kv_object_type"] = stringExtra(objectType);
-    extras["kv_level"] = intExtra(asset.level);
+    extras["kv_asset"] = gltf::stringExtra(object.assetId);
+    extras["kv_object_type"] = gltf::stringExtra(objectType);
+    extras["kv_level"] = gltf::intExtra(asset.level);
     if (!isOpening) {
-        extras["kv_name"] = stringExtra(asset.name);
+        extras["kv_name"] = gltf::stringExtra(asset.name);
         gltf::Extra tags;
         tags.type = gltf::ExtraType::Array;
-        for (const int tag : asset.tags) tags.arrayValue.push_back(intExtra(tag));
+        for (const int tag : asset.tags) tags.arrayValue.push_back(gltf::intExtra(tag));
         extras["kv_tags"] = std::move(tags);
     }
 
@@ -281,13 +267,13 @@ Item::Item(const engine::model::Object& object, const engine::Asset& asset)
     }
 }
 
-void Item::loadAsset(std::shared_ptr<AssetManager> assetManager,
-                     std::shared_ptr<engine::ResourceManager> resourceManager,
+void Item::loadAsset(const std::shared_ptr<AssetManager>& assetManager,
+                     const std::shared_ptr<engine::ResourceManager>& resourceManager,
                      std::function<void()> onDone) {
     {
         const std::lock_guard lock(mutex_);
-        assetManager_ = std::move(assetManager);
-        resourceManager_ = std::move(resourceManager);
+        assetManager_ = assetManager;
+        resourceManager_ = resourceManager;
     }
     loadModel(url, false, std::move(onDone));
 }
@@ -318,7 +304,7 @@ void Item::modelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::Bou
         auto counter = std::make_shared<util::AsyncDoneHandler>(onDone);
         {
             const scenegraph::SceneLock lock = node->lockScene();
-            node->extras["kv_url"] = stringExtra(isFallback ? fallbackUrl : url);
+            node->extras["kv_url"] = gltf::stringExtra(isFallback ? fallbackUrl : url);
         }
         attachModel(model, box, counter);
         return;  // `onDone` runs when the last swap has let go of the counter.

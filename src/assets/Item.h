@@ -49,8 +49,8 @@ public:
     /// Loads the model, and the fallback when the model is not usable, and attaches it. `onDone`
     /// (may be empty) runs once: when the model and every material swap that it started are in
     /// place, or when loading has failed for good.
-    void loadAsset(std::shared_ptr<AssetManager> assetManager,
-                   std::shared_ptr<engine::ResourceManager> resourceManager,
+    void loadAsset(const std::shared_ptr<AssetManager>& assetManager,
+                   const std::shared_ptr<engine::ResourceManager>& resourceManager,
                    std::function<void()> onDone);
 
     /// Hangs a usable model (a default scene with a root node) under the node: placed, fitted to

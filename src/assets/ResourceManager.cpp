@@ -78,8 +78,8 @@ void ResourceManager::clearCaches() {
     materialCache_.clear();
 }
 
-void ResourceManager::fetchAssetInfo(const std::vector<std::string>& ids, AssetCallback onAsset,
-                                     std::function<void()> onDone) {
+void ResourceManager::fetchAssetInfo(const std::vector<std::string>& ids,
+                                     const AssetCallback& onAsset, std::function<void()> onDone) {
     const auto counter = std::make_shared<AsyncDoneHandler>(std::move(onDone));
     std::vector<Asset> cached;
     std::vector<std::string> searchIds;
@@ -179,7 +179,8 @@ void ResourceManager::fetchSliceAssets(const std::vector<std::string>& ids,
 }
 
 void ResourceManager::fetchMaterialInfo(const std::vector<std::string>& ids,
-                                        MaterialCallback onMaterial, std::function<void()> onDone) {
+                                        const MaterialCallback& onMaterial,
+                                        std::function<void()> onDone) {
     const auto counter = std::make_shared<AsyncDoneHandler>(std::move(onDone));
     std::vector<Material> cached;
     std::vector<std::string> searchIds;

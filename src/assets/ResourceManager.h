@@ -53,7 +53,7 @@ public:
     /// service knows get none. `onDone` runs once, after the last reply or failure, or before the
     /// call returns when nothing had to be asked. Ids of up to 10 bytes go to the legacy service,
     /// 20 to a request, longer ones all in one product search.
-    void fetchAssetInfo(const std::vector<std::string>& ids, AssetCallback onAsset,
+    void fetchAssetInfo(const std::vector<std::string>& ids, const AssetCallback& onAsset,
                         std::function<void()> onDone = {});
 
     /// Makes the records of openings from their catalogue codes at once, without asking anyone.
@@ -62,7 +62,7 @@ public:
     /// Delivers a record for each id of the forms "#colour" and "url:texture" at once, for each
     /// cached "rs-" id at once (these first), and for the other "rs-" ids when the material search
     /// answers. Other ids are ignored. `onDone` runs once, after everything.
-    void fetchMaterialInfo(const std::vector<std::string>& ids, MaterialCallback onMaterial,
+    void fetchMaterialInfo(const std::vector<std::string>& ids, const MaterialCallback& onMaterial,
                            std::function<void()> onDone = {});
 
     /// Reads a JSON file. False only when the file cannot be read; a text that does not parse

@@ -14,6 +14,8 @@ namespace kv::gltf {
 /// Runs on the caller's thread and takes no lock: the caller holds the scene lock throughout, since
 /// it reads nodes and their content, and stores the true bounds of every exported POSITION
 /// accessor back into it.
+// Named like its settings record, the name its callers know.
+// NOLINTNEXTLINE(readability-identifier-naming)
 std::vector<uint8_t> GLTFExport(GLTFExportSettings settings);
 
 }  // namespace kv::gltf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "foundation/Geometry.h"
@@ -122,7 +123,7 @@ void addTopFaces(TESStesselator* tess, const model::Area& area, MeshData& mesh) 
     for (int i = 0; i < count; ++i) {
         Vec3 p[3];
         for (int k = 0; k < 3; ++k) {
-            const TESSreal* c = coordinates + 3 * elements[3 * i + k];
+            const TESSreal* c = coordinates + ptrdiff_t{3} * elements[3 * i + k];
             p[k] = {c[0], c[2] + lift, c[1]};
         }
         const Vec3 normal = util::triangleNormal(p[0], p[1], p[2]);

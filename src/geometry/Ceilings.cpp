@@ -51,6 +51,7 @@ void setPlan(Vec3& target, const Vec2& p) {
 
 std::vector<Vec2> planOf(const std::vector<Vec3>& points) {
     std::vector<Vec2> plan;
+    plan.reserve(points.size());
     for (const auto& p : points) plan.push_back(p.xy());
     return plan;
 }
@@ -412,10 +413,12 @@ bool pruneDeadEnds(CeilingGraph& graph) {
         if (around.size() >= 2) continue;
         marked.push_back(node);
         if (around.size() != 1) continue;
+        // A lambda may not capture a structured binding before C++20.
+        const CeilingPoint& point = node;
         const CeilingPoint far = around.front();
         auto& farList = graph.nodes.at(far);
         const auto entry = std::find_if(farList.begin(), farList.end(), [&](const CeilingPoint& q) {
-            return q.position.x == node.position.x && q.position.y == node.position.y;
+            return q.position.x == point.position.x && q.position.y == point.position.y;
         });
         if (entry != farList.end()) farList.erase(entry);
         graph.edges.erase({node, far});

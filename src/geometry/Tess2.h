@@ -8,10 +8,10 @@
 #else
 extern "C" {
 
-typedef float TESSreal;
-typedef int TESSindex;
-typedef struct TESStesselator TESStesselator;
-typedef struct TESSalloc TESSalloc;
+using TESSreal = float;
+using TESSindex = int;
+struct TESStesselator;
+struct TESSalloc;
 
 enum TessWindingRule {
     TESS_WINDING_ODD,

@@ -1,6 +1,7 @@
 #include "geometry/Tessellation.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "foundation/Geometry.h"
 #include "geometry/Limits.h"
@@ -29,13 +30,13 @@ void appendTessResult(TESStesselator* tess, MeshData& mesh, const util::Vec3& no
     const int vertexCount = tessGetVertexCount(tess);
     const TESSreal* coordinates = tessGetVertices(tess);
     for (int i = 0; i < vertexCount; ++i) {
-        const float* p = coordinates + 3 * i;
+        const float* p = coordinates + ptrdiff_t{3} * i;
         mesh.vertices.push_back({{p[0], p[2], p[1]}, normal, p[0], p[1], slot});
     }
     const int elementCount = tessGetElementCount(tess);
     const TESSindex* elements = tessGetElements(tess);
     for (int i = 0; i < elementCount; ++i) {
-        const TESSindex* e = elements + 3 * i;
+        const TESSindex* e = elements + ptrdiff_t{3} * i;
         if (flip) {
             mesh.addTriangle(base + e[0], base + e[2], base + e[1]);
         } else {

@@ -1,6 +1,7 @@
 #include "passes/BackplateRenderer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "foundation/Image.h"
@@ -24,7 +25,7 @@ constexpr int kSphereTexCoordOffset = 3 * sizeof(float);
 std::vector<float> sphereVertices() {
     constexpr int columns = kSphereSteps + 1;
     std::vector<float> grid;
-    grid.reserve(columns * columns * kSphereFloatsPerVertex);
+    grid.reserve(size_t{columns} * columns * kSphereFloatsPerVertex);
     for (int i = 0; i <= kSphereSteps; ++i) {
         const auto theta = static_cast<float>(i * util::kPi / kSphereSteps);
         for (int j = 0; j <= kSphereSteps; ++j) {
@@ -36,9 +37,9 @@ std::vector<float> sphereVertices() {
         }
     }
     std::vector<float> vertices;
-    vertices.reserve(kSphereSteps * kSphereSteps * 6 * kSphereFloatsPerVertex);
+    vertices.reserve(size_t{kSphereSteps} * kSphereSteps * 6 * kSphereFloatsPerVertex);
     const auto corner = [&](int index) {
-        const auto first = grid.begin() + index * kSphereFloatsPerVertex;
+        const auto first = grid.begin() + ptrdiff_t{index} * kSphereFloatsPerVertex;
         vertices.insert(vertices.end(), first, first + kSphereFloatsPerVertex);
     };
     for (int i = 0; i < kSphereSteps; ++i) {

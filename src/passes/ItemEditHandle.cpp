@@ -118,7 +118,7 @@ void ItemEditHandle::initGL() {
     iconColor_ = iconProgram_->attributeLocation("aColor");
     iconMatrix_ = iconProgram_->uniformLocation("uMatrix");
     std::vector<float> icon;
-    icon.reserve(2 * kIconVertexCount * kIconFloatsPerVertex);
+    icon.reserve(size_t{2} * kIconVertexCount * kIconFloatsPerVertex);
     appendIcon(icon, kGrey);
     appendIcon(icon, color_);
     iconBuffer_ = staticBuffer(icon);

@@ -170,16 +170,7 @@ void OutlineRenderer::drawPrimitive(const gltf::Primitive& primitive) {
     if (!isMasked(primitive)) return;
     // A primitive without positions in a buffer view cannot be masked and is left out.
     if (!PrimitiveBinder::bindAttributes(cache_, primitive, shared_, maskInputs_)) return;
-    if (const gltf::Accessor* indices = primitive.indices.get(); indices && indices->bufferView) {
-        PrimitiveBinder::buffer(indices->bufferView, cache_, shared_).bind(GL_ELEMENT_ARRAY_BUFFER);
-        glDrawElements(static_cast<GLenum>(primitive.mode), indices->count,
-                       static_cast<GLenum>(indices->componentType),
-                       reinterpret_cast<const void*>(static_cast<intptr_t>(indices->byteOffset)));
-    } else if (!indices) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDrawArrays(static_cast<GLenum>(primitive.mode), 0,
-                     primitive.attributes.at("POSITION")->count);
-    }
+    PrimitiveBinder::draw(primitive, cache_, shared_);
 }
 
 void OutlineRenderer::dilate(int width, int height) {

@@ -1,7 +1,5 @@
 #include "passes/PassState.h"
 
-#include <cstdint>
-
 namespace kv::viewer::rendering {
 
 void enableFloats(GLint location, int components, int strideBytes, int offsetBytes) {
@@ -9,7 +7,7 @@ void enableFloats(GLint location, int components, int strideBytes, int offsetByt
     const auto index = static_cast<GLuint>(location);
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, strideBytes,
-                          reinterpret_cast<const void*>(static_cast<uintptr_t>(offsetBytes)));
+                          gles20::bufferOffset(offsetBytes));
 }
 
 void disableArray(GLint location) {

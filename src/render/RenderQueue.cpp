@@ -239,17 +239,7 @@ void RenderQueue::drawEntry(Entry& entry, ShaderProgram& program, bool shadowPas
     if (!primitive) return;
     if (!program.bindPrimitive(entry, sharedTextureCache_, sharedBufferCache_)) return;
     if (node.effectiveMirrored) glFrontFace(GL_CW);
-    if (const gltf::Accessor* indices = primitive->indices.get(); indices && indices->bufferView) {
-        PrimitiveBinder::buffer(primitive->indices->bufferView, entry, sharedBufferCache_)
-            .bind(GL_ELEMENT_ARRAY_BUFFER);
-        glDrawElements(static_cast<GLenum>(primitive->mode), indices->count,
-                       static_cast<GLenum>(indices->componentType),
-                       gles20::bufferOffset(indices->byteOffset));
-    } else if (!indices) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDrawArrays(static_cast<GLenum>(primitive->mode), 0,
-                     primitive->attributes.at("POSITION")->count);
-    }
+    PrimitiveBinder::draw(*primitive, entry, sharedBufferCache_);
     if (node.effectiveMirrored) glFrontFace(GL_CCW);
 }
 

@@ -350,7 +350,8 @@ void renderModel(FloorplanRenderer& renderer, const Params& params,
 
 }  // namespace
 
-void FloorplanRenderer::renderAsset(RenderAssetParams params, std::function<void(Bytes)> onImage,
+void FloorplanRenderer::renderAsset(const RenderAssetParams& params,
+                                    std::function<void(Bytes)> onImage,
                                     std::function<void(std::string)> onError) {
     auto reply = std::make_shared<PictureReply>(std::move(onImage), std::move(onError));
     if (params.scale < 0 || params.border < 0) {

@@ -60,7 +60,7 @@ void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::Bac
     dirty = true;
 }
 
-void FloorplanRenderer::loadEnvironment(std::string url) {
+void FloorplanRenderer::loadEnvironment(const std::string& url) {
     {
         const auto lock = scenegraph->lockScene();
         if (url == environmentUrl) return;

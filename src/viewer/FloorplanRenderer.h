@@ -80,16 +80,16 @@ class Texture;
 /// Threads. The constructor, the surface calls, the frame and every setter run on the GL thread.
 /// Download completions run on any thread: they write what a frame reads (nodes, materials, the
 /// item list, the wall records) only while holding the scene lock, which they reach through the
-/// shared reference to the renderer that they hold, and they ask for a frame through `dirty` and
-/// `sceneChanged`. GL work that a completion causes is queued with `postGlTask` and done at the
-/// start of the next `render` that has a live surface. Without a live surface `render` makes no
-/// GL call.
+/// renderer that they hold weakly (a request that never ends must not keep it alive), and they ask
+/// for a frame through `dirty` and `sceneChanged`. GL work that a completion causes is queued with
+/// `postGlTask` and done at the start of the next `render` that has a live surface. Without a live
+/// surface `render` makes no GL call.
 ///
 /// Lock order: the asset manager's and an item's locks, then the scene lock, then the camera
 /// controller's, then the render queue's mutex; the progress counters and the GL task queue are
 /// leaves. A frame holds the scene lock throughout; its GL tasks run before it is taken.
 ///
-/// Owned through a shared pointer: the completions of its loads hold it through one.
+/// Owned through a shared pointer: the completions of its loads reach it through a weak one.
 class FloorplanRenderer : public std::enable_shared_from_this<FloorplanRenderer> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -210,9 +210,9 @@ public:
 
     void setBackplateImage(const std::string& url, rendering::BackplateType type);
     /// An empty URL removes the environment map.
-    void loadEnvironment(std::string url);
+    void loadEnvironment(const std::string& url);
     /// One catalogue product drawn alone into a PNG file.
-    void renderAsset(RenderAssetParams params, std::function<void(Bytes)> onImage,
+    void renderAsset(const RenderAssetParams& params, std::function<void(Bytes)> onImage,
                      std::function<void(std::string)> onError);
     /// The scene seen through `controller` into a PNG file of `width` x `height` pixels.
     Bytes renderOffscreen(std::shared_ptr<scenegraph::CameraController> controller, int width,
@@ -319,7 +319,7 @@ private:
     void refreshXRayTable();
     void releaseContextObjects();
 
-    // Completions of the design load, holding the renderer through a shared reference.
+    // Completions of the design load, called while the renderer lives.
 
     /// One furniture or structural record of design `generation`: an item per object that uses it.
     void receiveAsset(const engine::Asset& asset, int generation, const ObjectGroups& groups,

@@ -83,7 +83,31 @@ struct FloorNodes {
     std::shared_ptr<Node> items = std::make_shared<Node>("items_2");
     std::shared_ptr<Node> structures = std::make_shared<Node>("structures_2");
     std::shared_ptr<Node> openings = std::make_shared<Node>("openings_2");
+
+    /// Hangs the layers under `floorNode`, the item layers turned upright. Scene lock held.
+    void hangUnder(scenegraph::Scenegraph& scene, const std::shared_ptr<Node>& floorNode) const {
+        for (const auto& turned : {items, structures, openings}) {
+            turned->rotate(-90.0f, {1.0f, 0.0f, 0.0f});
+        }
+        for (const auto& layer : {filler, walls, ceilings, items, structures, openings}) {
+            scene.addNode(layer, floorNode);
+        }
+    }
 };
+
+/// Builds the floor's walls, ceilings and openings, and the filler strips in their own layer.
+void buildFloor(FloorBuilder& builder, const engine::model::Design& design, float storeyHeight,
+                const FloorNodes& nodes) {
+    builder.groupObjects();
+    builder.buildGeometry(true);
+    builder.buildWallRecords();
+    builder.makeOpeningWallNodes();
+    builder.placeParts(false);
+    const auto fillerParts = engine::buildFloorGeometry(
+        fillerDesign(design, storeyHeight, builder.wallRecords()), false, 0.0f);
+    builder.placePartsUnder(fillerParts, nodes.filler);
+    builder.tagWallNodes();
+}
 
 /// What the completions of one other floor need, held by each of them.
 struct FloorLoad {
@@ -189,33 +213,15 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
             nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
             nodes.ceilings->dirty = true;
         }
-        for (const auto& turned : {nodes.items, nodes.structures, nodes.openings}) {
-            turned->rotate(-90.0f, {1.0f, 0.0f, 0.0f});
-        }
         scenegraph->addNode(data->node, otherFloorsNode);
-        for (const auto& layer : {nodes.filler, nodes.walls, nodes.ceilings, nodes.items,
-                                  nodes.structures, nodes.openings}) {
-            scenegraph->addNode(layer, data->node);
-        }
-        gltf::Extra& id = data->node->extras["kv_design_id"];
-        id.type = gltf::ExtraType::Int;
-        id.intValue = design.id;
-        gltf::Extra& name = data->node->extras["kv_design_name"];
-        name.type = gltf::ExtraType::String;
-        name.stringValue = design.name;
+        nodes.hangUnder(*scenegraph, data->node);
+        data->node->extras["kv_design_id"] = gltf::intExtra(design.id);
+        data->node->extras["kv_design_name"] = gltf::stringExtra(design.name);
     }
 
     FloorBuilder builder(design, *scenegraph, {nodes.walls, nodes.ceilings, nodes.openings},
                          knownMaterials, wallTopMaterial);
-    builder.groupObjects();
-    builder.buildGeometry(true);
-    builder.buildWallRecords();
-    builder.makeOpeningWallNodes();
-    builder.placeParts(false);
-    const auto fillerParts = engine::buildFloorGeometry(
-        fillerDesign(design, storeyHeight, builder.wallRecords()), false, 0.0f);
-    builder.placePartsUnder(fillerParts, nodes.filler);
-    builder.tagWallNodes();
+    buildFloor(builder, design, storeyHeight, nodes);
 
     load->itemGroups = builder.itemGroups();
     load->openingGroups = builder.openingGroups();

@@ -15,6 +15,7 @@
 #include "documents/Kvml.h"
 #include "foundation/File.h"
 #include "models/gltf/GlTF.h"
+#include "render/RenderQueue.h"
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
@@ -289,6 +290,38 @@ TEST_F(DesignLoading, WallMountedItemsTakeTheExtrasOfTheirWall) {
         if (!c->tagged) continue;
         EXPECT_EQ(extras.at("kv_wall_normal").arrayValue.at(0).floatValue, -wall.normal.x);
         EXPECT_EQ(extras.at("kv_wall_pos").arrayValue.at(2).floatValue, wall.center.y);
+    }
+}
+
+/// Calls `visit` on `node` and every node below it.
+template <class Visit>
+void forEachBelow(const std::shared_ptr<scenegraph::Node>& node, const Visit& visit) {
+    visit(*node);
+    for (const auto& child : node->getChildren()) forEachBelow(child, visit);
+}
+
+TEST_F(DesignLoading, ACutSetBeforeTheDesignCutsItsNewLayers) {
+    test::DesignBuilder b;
+    b.room({{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {0, 4, 0}});
+    b.opening(*b.design()->walls[0], 0.5f, "1102", 0.9f, 2.05f);
+    for (const float cut : {2.5f, 0.0f}) {
+        renderer->setCutSection(cut);
+        renderer->setDesign(*b.design(), true, false, {});
+        const float applied = cut == 0 ? scenegraph::kNoCut : cut;
+        const auto lock = renderer->scenegraph->lockScene();
+        EXPECT_EQ(renderer->renderQueue->cutSectionEnabled, cut != 0);
+        size_t nodes = 0;
+        for (const auto& layer : {renderer->wallsNode, renderer->ceilingsNode,
+                                  renderer->openingsNode, renderer->cutSectionNode}) {
+            forEachBelow(layer, [&](const scenegraph::Node& node) {
+                EXPECT_EQ(node.cutHeight, applied) << node.name;
+                ++nodes;
+            });
+        }
+        EXPECT_GT(nodes, 6u);
+        // The cap plane stands at the cut; the item layers keep no cut of their own.
+        EXPECT_EQ(renderer->cutSectionNode->localMatrix[13], applied);
+        EXPECT_EQ(renderer->furnitureNode->cutHeight, scenegraph::kNoCut);
     }
 }
 

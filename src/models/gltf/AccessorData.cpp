@@ -61,7 +61,7 @@ bool AccessorData::allFinite() const {
         for (size_t i = 0; i < words; ++i) check(first_ + 4 * i);
     } else {
         for (int i = 0; i < count_; ++i) {
-            for (int c = 0; c < components_; ++c) check(element(i) + 4 * c);
+            for (int c = 0; c < components_; ++c) check(element(i) + size_t{4} * c);
         }
     }
     return nonFinite == 0;

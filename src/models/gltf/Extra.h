@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv::gltf {
@@ -18,6 +19,27 @@ struct Extra {
     std::vector<Extra> arrayValue;
     std::map<std::string, Extra> objectValue;
 };
+
+inline Extra stringExtra(std::string text) {
+    Extra extra;
+    extra.type = ExtraType::String;
+    extra.stringValue = std::move(text);
+    return extra;
+}
+
+inline Extra intExtra(int value) {
+    Extra extra;
+    extra.type = ExtraType::Int;
+    extra.intValue = value;
+    return extra;
+}
+
+inline Extra floatExtra(float value) {
+    Extra extra;
+    extra.type = ExtraType::Float;
+    extra.floatValue = value;
+    return extra;
+}
 
 /// The extras of a material or of a scene-graph node, by key.
 using Extras = std::map<std::string, Extra>;

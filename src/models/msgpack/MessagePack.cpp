@@ -48,7 +48,8 @@ bool layoutOf(const uint8_t* p, int left, Layout& layout) {
     }
     if (b == 0xcb) return layout.type = T::Double, layout.payload = 8, true;
     if (b == 0xca) return layout.type = T::Float, layout.payload = 4, true;
-    if (b >= 0x80 && b <= 0x8f) return layout.type = T::Map, layout.nested = 2 * (b - 0x80), true;
+    if (b >= 0x80 && b <= 0x8f)
+        return layout.type = T::Map, layout.nested = int64_t{2} * (b - 0x80), true;
     if (b == 0xde || b == 0xdf) {
         if (!field(b == 0xde ? 2 : 4)) return false;
         const uint32_t count = bigEndian(p + 1, layout.header - 1);

@@ -129,6 +129,21 @@ gles20::Buffer& PrimitiveBinder::buffer(const std::shared_ptr<gltf::BufferView>&
     return *entry.bufferCache.emplace(view, std::move(found)).first->second;
 }
 
+void PrimitiveBinder::draw(const gltf::Primitive& primitive, RenderEntry& entry,
+                           SharedBufferCache& shared) {
+    const gltf::Accessor* indices = primitive.indices.get();
+    if (indices && indices->bufferView) {
+        buffer(indices->bufferView, entry, shared).bind(GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(static_cast<GLenum>(primitive.mode), indices->count,
+                       static_cast<GLenum>(indices->componentType),
+                       gles20::bufferOffset(indices->byteOffset));
+    } else if (!indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawArrays(static_cast<GLenum>(primitive.mode), 0,
+                     primitive.attributes.at("POSITION")->count);
+    }
+}
+
 gles20::Texture& PrimitiveBinder::bindTexture(const std::shared_ptr<gltf::Texture>& texture,
                                               RenderEntry& entry, SharedTextureCache& shared,
                                               bool* markAlpha) {

@@ -75,6 +75,11 @@ public:
     static gles20::Buffer& buffer(const std::shared_ptr<gltf::BufferView>& view, RenderEntry& entry,
                                   SharedBufferCache& shared);
 
+    /// Draws a primitive whose attributes are bound: by its indices, or its positions in order
+    /// when it has none. Indices outside a buffer view draw nothing.
+    static void draw(const gltf::Primitive& primitive, RenderEntry& entry,
+                     SharedBufferCache& shared);
+
     /// The GL texture of a glTF texture, made on first use, bound on the active unit. When
     /// `markAlpha` is given and the texture is made here with an alpha channel, it is set.
     static gles20::Texture& bindTexture(const std::shared_ptr<gltf::Texture>& texture,

@@ -49,7 +49,10 @@ public final class FloorplanRenderer implements AutoCloseable {
         render(live());
     }
 
-    /** Cuts walls and items at this height in metres; 0 or less shows them whole. */
+    /**
+     * Cuts walls, ceilings, doors and windows at this height in metres, capping what is cut; 0,
+     * or 1000 and above, shows them whole. Furniture is not cut.
+     */
     public void setCutSection(float height) {
         setCutSection(live(), height);
     }
@@ -100,7 +103,10 @@ public final class FloorplanRenderer implements AutoCloseable {
         pick(live(), x, y);
     }
 
-    /** The centre of what is shown, in world coordinates: x, y, z in metres. */
+    /**
+     * The centre of the plan's box, with the other floors when they are shown: plan x, height and
+     * plan y, in metres. The box is empty, and the centre 0, 0, 0, before a design is set.
+     */
     public float[] getCenter() {
         return getCenter(live());
     }
