@@ -35,7 +35,7 @@ void AssetManager::loadAsset(const std::string& url, const ModelCallback& onLoad
         [self, url](const std::vector<unsigned char>& bytes) { self->modelArrived(url, bytes); },
         [self, url] {
             LogMessage(LogLevel::Error) << "Failed to load: " << url;
-            self->assetLoaded(url, {});
+            self->assetLoaded(url, nullptr, {});
         });
 }
 
@@ -49,11 +49,12 @@ void AssetManager::modelArrived(const std::string& url, const std::vector<unsign
     } else {
         loaded.model = gltf::readMessagePackModel(bytes, &loaded.bounds);
     }
-    assetLoaded(url, loaded);
+    assetLoaded(url, loaded.model, loaded.bounds);
 }
 
-void AssetManager::assetLoaded(const std::string& url, const LoadedModel& loaded) {
-    models_.deliver(url, loaded,
+void AssetManager::assetLoaded(const std::string& url, const std::shared_ptr<gltf::GlTF>& model,
+                               const util::BoundingBox& bounds) {
+    models_.deliver(url, LoadedModel{model, bounds},
                     [&] { LogMessage(LogLevel::Debug, kTag) << "assetLoaded: " << url; });
 }
 

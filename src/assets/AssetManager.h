@@ -33,6 +33,14 @@ public:
     /// Pictures are always kept.
     void loadTexture(const std::string& url, const ImageCallback& onLoaded);
 
+    /// Ends the download of `url`: keeps the result when a waiting request asked for it, then
+    /// gives it to every waiting callback in the order of the requests. The download handlers call
+    /// it; an empty `model` (and an empty box) is a failed load.
+    void assetLoaded(const std::string& url, const std::shared_ptr<gltf::GlTF>& model,
+                     const util::BoundingBox& bounds);
+    /// The same for a picture, which is always kept, also when it is empty.
+    void textureLoaded(const std::string& url, const std::shared_ptr<util::Image>& image);
+
     /// Forgets every kept result and drops the callbacks that wait, without calling them.
     void clear();
     /// Forgets every kept result; waiting callbacks still get theirs.
@@ -46,12 +54,10 @@ private:
 
     void modelArrived(const std::string& url, const std::vector<unsigned char>& bytes);
     void imageArrived(const std::string& url, const std::vector<unsigned char>& bytes);
-    void assetLoaded(const std::string& url, const LoadedModel& loaded);
-    void textureLoaded(const std::string& url, const std::shared_ptr<util::Image>& image);
 
     std::shared_ptr<util::Http> client_;
     DownloadTable<LoadedModel> models_;
-    DownloadTable<std::shared_ptr<util::Image>> images_;
+    DownloadTable<std::shared_ptr<util::Image>> images_{true};
 };
 
 }  // namespace kv::viewer::data

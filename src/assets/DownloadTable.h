@@ -18,6 +18,9 @@ class DownloadTable {
 public:
     using Callback = std::function<void(const Result&)>;
 
+    /// With `keepEvery`, every result is kept, also one that nobody waited for any more.
+    explicit DownloadTable(bool keepEvery = false) : keepEvery_(keepEvery) {}
+
     /// Calls back at once with a kept result and returns false; otherwise the callback waits, and
     /// the result is true when the caller has to start the download because nothing is in flight.
     /// The result is kept when any of the waiting requests asks for it.
@@ -49,7 +52,7 @@ public:
                 waiting = std::move(found->second);
                 waiting_.erase(found);
             }
-            if (waiting.keep) kept_[url] = result;
+            if (waiting.keep || keepEvery_) kept_[url] = result;
             onDelivery();
         }
         for (const Callback& callback : waiting.callbacks) callback(result);
@@ -74,6 +77,7 @@ private:
         bool keep = false;
     };
 
+    const bool keepEvery_;
     std::mutex mutex_;
     std::map<std::string, Result> kept_;
     std::map<std::string, Waiting> waiting_;

@@ -208,6 +208,20 @@ std::shared_ptr<gltf::Node> standUp(const gltf::Scene& scene) {
     return wrapper;
 }
 
+/// Loads the GLB of a catalogue material and hands over its first material, or an empty pointer
+/// when there is none.
+void loadMaterial(AssetManager& assetManager, const std::string& url,
+                  const std::function<void(const std::shared_ptr<gltf::Material>&)>& onMaterial) {
+    assetManager.loadAsset(
+        url,
+        [onMaterial](const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox&) {
+            // The material of the lowest id: the first of a glTF 2.0 file.
+            onMaterial(model && !model->materials.empty() ? model->materials.begin()->second
+                                                          : nullptr);
+        },
+        true);
+}
+
 /// Makes the render queue file again the primitives of `meshes` below `node`, whose materials
 /// changed. The caller holds the scene lock.
 void refile(const std::shared_ptr<scenegraph::Node>& node,
@@ -284,34 +298,33 @@ void Item::loadModel(const std::string& modelUrl, bool isFallback, std::function
         const std::lock_guard lock(mutex_);
         return assetManager_.lock();
     }();
+    const auto loaded = [self, isFallback](const std::shared_ptr<gltf::GlTF>& model,
+                                           const util::BoundingBox& box,
+                                           const std::function<void()>& done) {
+        if (isFallback) {
+            self->onFallbackLoaded(model, box, done);
+        } else {
+            self->onModelLoaded(model, box, done);
+        }
+    };
     // Without a URL (or one that could not be made safe) nothing is asked: that fails at once.
     if (modelUrl.empty() || !manager) {
-        modelLoaded(nullptr, {}, isFallback, onDone);
+        loaded(nullptr, {}, onDone);
         return;
     }
     manager->loadAsset(
         modelUrl,
-        [self, isFallback, onDone = std::move(onDone)](const std::shared_ptr<gltf::GlTF>& model,
-                                                       const util::BoundingBox& box) {
-            self->modelLoaded(model, box, isFallback, onDone);
+        [loaded, onDone = std::move(onDone)](const std::shared_ptr<gltf::GlTF>& model,
+                                             const util::BoundingBox& box) {
+            loaded(model, box, onDone);
         },
         true);
 }
 
-void Item::modelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
-                       bool isFallback, const std::function<void()>& onDone) {
+void Item::onModelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                         const std::function<void()>& onDone) {
     if (isUsable(model)) {
-        auto counter = std::make_shared<util::AsyncDoneHandler>(onDone);
-        {
-            const scenegraph::SceneLock lock = node->lockScene();
-            node->extras["kv_url"] = gltf::stringExtra(isFallback ? fallbackUrl : url);
-        }
-        attachModel(model, box, counter);
-        return;  // `onDone` runs when the last swap has let go of the counter.
-    }
-    if (isFallback) {
-        LogMessage(LogLevel::Error) << "Failed to load 3D fallback: " << fallbackUrl;
-        if (onDone) onDone();
+        showModel(model, box, url, onDone);
         return;
     }
     LogMessage(LogLevel::Error) << "Failed to load 3D asset: " << url;
@@ -325,6 +338,27 @@ void Item::modelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::Bou
         isGlb_ = endsWithGlb(fallbackUrl);
     }
     loadModel(fallbackUrl, true, onDone);
+}
+
+void Item::onFallbackLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                            const std::function<void()>& onDone) {
+    if (isUsable(model)) {
+        showModel(model, box, fallbackUrl, onDone);
+        return;
+    }
+    LogMessage(LogLevel::Error) << "Failed to load 3D fallback: " << fallbackUrl;
+    if (onDone) onDone();
+}
+
+void Item::showModel(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                     const std::string& shownUrl, const std::function<void()>& onDone) {
+    auto counter = std::make_shared<util::AsyncDoneHandler>(onDone);
+    {
+        const scenegraph::SceneLock lock = node->lockScene();
+        node->extras["kv_url"] = gltf::stringExtra(shownUrl);
+    }
+    attachModel(model, box, counter);
+    // `onDone` runs when the last swap has let go of the counter.
 }
 
 void Item::attachModel(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
@@ -411,11 +445,11 @@ void Item::updateTransformLocked() {
     if (isOpening) {
         node->localMatrix = openingMatrix(box);
         node->ownMirrored = !mirrorX != mirrorY;
-        node->dirty = true;
+        node->markDirty();
     } else if (isGlb()) {
         node->localMatrix = catalogueMatrix(box);
         node->ownMirrored = mirrorX != mirrorY;
-        node->dirty = true;
+        node->markDirty();
     } else {
         node->resetTransform();
         node->translate(Vec3(-position.x, position.y, position.z + box.min.z + size.z * 0.5f) /
@@ -514,13 +548,7 @@ void Item::setMaterialInternal(const std::string& materialName, const std::strin
         apply(nullptr);  // fails like a download that failed, without asking anyone
         return;
     }
-    assetManager->loadAsset(
-        *materialUrl,
-        [apply](const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox&) {
-            // The material of the lowest id: the first of a glTF 2.0 file.
-            apply(model && !model->materials.empty() ? model->materials.begin()->second : nullptr);
-        },
-        true);
+    loadMaterial(*assetManager, *materialUrl, apply);
 }
 
 void Item::applyMaterial(const std::weak_ptr<Item>& weakItem,
@@ -542,7 +570,7 @@ void Item::applyMaterial(const std::weak_ptr<Item>& weakItem,
         primitives[static_cast<size_t>(slot.primitiveIndex)].material = material;
         changed.insert(slot.mesh.get());
     }
-    node->dirty = true;
+    node->markDirty();
     // The queue sorts by material and transparency when it files a primitive.
     refile(node, changed);
 }

@@ -95,8 +95,15 @@ public:
     std::shared_ptr<engine::model::Light> light;
 
 private:
-    void modelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
-                     bool isFallback, const std::function<void()>& onDone);
+    // Completions of the model and of the fallback; a usable model is shown, anything else
+    // leads to the fallback, once.
+    void onModelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                       const std::function<void()>& onDone);
+    void onFallbackLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                          const std::function<void()>& onDone);
+    /// Names the shown URL in the node's extras and attaches the model.
+    void showModel(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
+                   const std::string& shownUrl, const std::function<void()>& onDone);
     void loadModel(const std::string& modelUrl, bool isFallback, std::function<void()> onDone);
     void attachModelLocked(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box);
     /// A copy of the first root, stretched to the opening and coloured.

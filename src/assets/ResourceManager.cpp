@@ -124,16 +124,9 @@ void ResourceManager::sendSearch(const std::vector<std::string>& ids, const Asse
     client_->post(
         productSearchUrl(), bytesOf(writeIdsJson(ids)),
         [self = weak_from_this(), onAsset, counter](const std::vector<unsigned char>& reply) {
-            if (const auto manager = self.lock()) {
-                manager->storeAndDeliver(parseAssetSearchResponse(reply, manager->cdnMode()),
-                                         onAsset);
-            }
-            counter->done();
+            onAssetSearchReply(self, reply, onAsset, *counter);
         },
-        [counter] {
-            counter->done();
-            logAssetQueryFailed();
-        });
+        [counter] { onAssetQueryFailed(*counter); });
 }
 
 void ResourceManager::sendLegacy(const std::string& batch, const AssetCallback& onAsset,
@@ -142,15 +135,32 @@ void ResourceManager::sendLegacy(const std::string& batch, const AssetCallback& 
     client_->get(
         legacyAssetListUrl(batch),
         [self = weak_from_this(), onAsset, counter](const std::vector<unsigned char>& reply) {
-            if (const auto manager = self.lock()) {
-                manager->storeAndDeliver(parseLegacyAssetList(reply), onAsset);
-            }
-            counter->done();
+            onLegacyAssetReply(self, reply, onAsset, *counter);
         },
-        [counter] {
-            counter->done();
-            logAssetQueryFailed();
-        });
+        [counter] { onAssetQueryFailed(*counter); });
+}
+
+void ResourceManager::onAssetSearchReply(const std::weak_ptr<ResourceManager>& self,
+                                         const std::vector<unsigned char>& reply,
+                                         const AssetCallback& onAsset, AsyncDoneHandler& counter) {
+    if (const auto manager = self.lock()) {
+        manager->storeAndDeliver(parseAssetSearchResponse(reply, manager->cdnMode()), onAsset);
+    }
+    counter.done();
+}
+
+void ResourceManager::onLegacyAssetReply(const std::weak_ptr<ResourceManager>& self,
+                                         const std::vector<unsigned char>& reply,
+                                         const AssetCallback& onAsset, AsyncDoneHandler& counter) {
+    if (const auto manager = self.lock()) {
+        manager->storeAndDeliver(parseLegacyAssetList(reply), onAsset);
+    }
+    counter.done();
+}
+
+void ResourceManager::onAssetQueryFailed(AsyncDoneHandler& counter) {
+    counter.done();
+    logAssetQueryFailed();
 }
 
 void ResourceManager::storeAndDeliver(std::vector<Asset> assets, const AssetCallback& onAsset) {
@@ -211,10 +221,7 @@ void ResourceManager::fetchMaterialInfo(const std::vector<std::string>& ids,
                 }
                 counter->done();
             },
-            [counter] {
-                counter->done();
-                LogMessage(LogLevel::Error) << "material query failed";
-            });
+            [counter] { onMaterialQueryFailed(*counter); });
     }
 
     for (const std::string& id : ids) {
@@ -224,6 +231,11 @@ void ResourceManager::fetchMaterialInfo(const std::vector<std::string>& ids,
             onMaterial(textureRecord(id));
         }
     }
+}
+
+void ResourceManager::onMaterialQueryFailed(AsyncDoneHandler& counter) {
+    counter.done();
+    LogMessage(LogLevel::Error) << "material query failed";
 }
 
 void ResourceManager::storeAndDeliver(std::vector<Material> materials,

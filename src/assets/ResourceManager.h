@@ -74,6 +74,16 @@ private:
                     const std::shared_ptr<util::AsyncDoneHandler>& counter);
     void sendLegacy(const std::string& batch, const AssetCallback& onAsset,
                     const std::shared_ptr<util::AsyncDoneHandler>& counter);
+    // The handlers of the service requests; each ends its request's unit of the counter. A
+    // reply that finds its manager gone delivers nothing.
+    static void onAssetSearchReply(const std::weak_ptr<ResourceManager>& self,
+                                   const std::vector<unsigned char>& reply,
+                                   const AssetCallback& onAsset, util::AsyncDoneHandler& counter);
+    static void onLegacyAssetReply(const std::weak_ptr<ResourceManager>& self,
+                                   const std::vector<unsigned char>& reply,
+                                   const AssetCallback& onAsset, util::AsyncDoneHandler& counter);
+    static void onAssetQueryFailed(util::AsyncDoneHandler& counter);
+    static void onMaterialQueryFailed(util::AsyncDoneHandler& counter);
     void storeAndDeliver(std::vector<Asset> assets, const AssetCallback& onAsset);
     void storeAndDeliver(std::vector<Material> materials, const MaterialCallback& onMaterial);
 

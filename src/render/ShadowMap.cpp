@@ -139,7 +139,7 @@ void ShadowMap::render(const util::BoundingBox& scene,
     box = withExtent(box);
 
     camera->localMatrix = Mat4::inverse(lightViewMatrix);
-    camera->dirty = true;
+    camera->markDirty();
     camera->update(nullptr, false, 0);
     const float mx = 2.0f * (box.max.x - box.min.x) / static_cast<float>(width - 2 * kBorderTexels);
     const float my =

@@ -66,8 +66,10 @@ void Node::setGltfNode(const std::shared_ptr<gltf::Node>& content) {
             child->parent_ = weak_from_this();
             child->shareMutex(mutex);
         }
+        // The new children come dirty, and so does the tree below them.
+        dirtyBelow_ = true;
     }
-    dirty = true;
+    markDirty();
 }
 
 std::shared_ptr<Node> Node::findChild(const std::string& childName) const {
@@ -80,14 +82,24 @@ std::shared_ptr<Node> Node::findChild(const std::string& childName) const {
     return {};
 }
 
+void Node::markDirty() {
+    dirty_ = true;
+    // The ancestors of a marked node are marked too, so the walk ends at the first one that is.
+    for (auto above = parent_.lock(); above && !above->dirtyBelow_; above = above->parent_.lock()) {
+        above->dirtyBelow_ = true;
+    }
+}
+
 bool Node::isDirty() const {
-    return dirty || std::any_of(children_.begin(), children_.end(),
-                                [](const auto& child) { return child->isDirty(); });
+    return dirty_ ||
+           (dirtyBelow_ && std::any_of(children_.begin(), children_.end(),
+                                       [](const auto& child) { return child->isDirty(); }));
 }
 
 bool Node::update(const std::shared_ptr<Node>& parent, bool parentChanged, int elapsedMs) {
+    if (!dirty_ && !dirtyBelow_ && !parentChanged) return false;
     bool changed = false;
-    if (dirty || parentChanged) {
+    if (dirty_ || parentChanged) {
         if (parent) {
             effectiveVisible = ownVisible && parent->effectiveVisible;
             effectiveCastsShadow = ownCastsShadow && parent->effectiveCastsShadow;
@@ -99,9 +111,11 @@ bool Node::update(const std::shared_ptr<Node>& parent, bool parentChanged, int e
             worldMatrix = localMatrix;
             effectiveMirrored = ownMirrored;
         }
-        dirty = false;
+        dirty_ = false;
         changed = true;
     }
+    // Cleared before the children are visited: a mark made meanwhile reaches this node again.
+    dirtyBelow_ = false;
     if (children_.empty()) return changed;
     const auto self = shared_from_this();
     bool any = changed;
@@ -111,23 +125,23 @@ bool Node::update(const std::shared_ptr<Node>& parent, bool parentChanged, int e
 
 void Node::resetTransform() {
     localMatrix = Mat4::identity();
-    dirty = true;
+    markDirty();
 }
 
 void Node::translate(const Vec3& offset) {
     localMatrix = localMatrix * Mat4::translation(offset);
-    dirty = true;
+    markDirty();
 }
 
 void Node::rotate(float degrees, const Vec3& axis) {
     if (util::lengthSquared(axis) == 0) return;
     localMatrix = localMatrix * Mat4::rotation(util::toRadians(degrees), axis);
-    dirty = true;
+    markDirty();
 }
 
 void Node::scale(const Vec3& factors) {
     localMatrix = localMatrix * Mat4::scaling(factors);
-    dirty = true;
+    markDirty();
 }
 
 void Node::lookAt(const Vec3& target, const Vec3& up) {
@@ -138,7 +152,7 @@ void Node::lookAt(const Vec3& target, const Vec3& up) {
     const Vec3 forward = util::normalize(toTarget);
     const Vec3 right = util::normalize(side);
     localMatrix = Mat4({right, 0}, {util::cross(right, forward), 0}, {-forward, 0}, {eye, 1});
-    dirty = true;
+    markDirty();
 }
 
 void Node::setCutHeight(float height) {

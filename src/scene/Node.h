@@ -43,7 +43,7 @@ constexpr float kNoCut = 1000.0f;
 /// thread's frame holds it throughout; any other thread takes it with `lockScene` around every
 /// write to something a frame reads. Reading and writing in one hold also answers whether the
 /// node is still in the scene (`getScenegraph`). A caller that changes `ownVisible`,
-/// `ownCastsShadow`, `ownMirrored` or `localMatrix` directly also sets `dirty`.
+/// `ownCastsShadow`, `ownMirrored` or `localMatrix` directly also calls `markDirty`.
 class Node : public std::enable_shared_from_this<Node> {
 public:
     /// The nearest hit of `pick`. `distance` is the segment's parameter, FLT_MAX without a hit.
@@ -88,15 +88,23 @@ public:
 
     /// The first descendant of that name, searching each level before the one below it.
     std::shared_ptr<Node> findChild(const std::string& childName) const;
+    /// Records a change of the node's transform, flags, content or attachment for the next
+    /// `update`, and tells the ancestors, so that an update passes over subtrees without one.
+    /// Under the lock of the node's tree, like every write to the node.
+    void markDirty();
+    /// Whether the node itself changed since its last update.
+    bool isOwnDirty() const { return dirty_; }
     /// Whether this node or a descendant is dirty.
     bool isDirty() const;
 
     /// Recomputes the world matrix and effective flags of this subtree where they are stale, below
-    /// `parent` (empty for a root). True when anything changed. The time is handed down unused.
+    /// `parent` (empty for a root). True when anything changed. A subtree in which nothing is
+    /// dirty and whose parent did not change is passed over without a visit to its nodes. The
+    /// time is handed down unused.
     virtual bool update(const std::shared_ptr<Node>& parent, bool parentChanged, int elapsedMs);
 
     // Each transform changes the local matrix in the node's own frame, before what it had, and
-    // sets `dirty`.
+    // marks the node dirty.
     void resetTransform();
     void translate(const util::Vec3& offset);
     /// About `axis`, whose length does not matter; a zero axis changes nothing.
@@ -107,7 +115,7 @@ public:
     /// `target` is the position or `up` runs along the view.
     void lookAt(const util::Vec3& target, const util::Vec3& up);
 
-    /// On this node and its whole subtree; `dirty` is not touched.
+    /// On this node and its whole subtree; nothing is marked dirty.
     void setCutHeight(float height);
 
     /// The box of the content's meshes, in world space when `world` is set and in the node's own
@@ -131,9 +139,7 @@ public:
     /// The nearest visible primitive on the segment, as `intersect` tests it.
     PickResult pick(const util::Vec4& from, const util::Vec4& to) const;
 
-    std::string name;  ///< Not unique.
-    /// Set by every change of transform, content, flags or attachment; cleared by `update`.
-    bool dirty = true;
+    std::string name;          ///< Not unique.
     float cutHeight = kNoCut;  ///< Of the cut plane, in metres; `kNoCut` means none.
     bool ownVisible = true;
     bool effectiveVisible = true;  ///< Own and every ancestor's; valid after `update`.
@@ -166,6 +172,13 @@ private:
     /// Gives this subtree `mutex`; the caller holds the subtree's current one.
     void shareMutex(const std::shared_ptr<SceneMutex>& mutex);
 
+    /// Set by `markDirty`, cleared by `update`. A node is made dirty.
+    bool dirty_ = true;
+    /// Set on every ancestor of a dirty node, so that `update` and `isDirty` can pass over the
+    /// subtrees where it is clear. It may stay set when nothing below is dirty any more (a dirty
+    /// child was taken out), which only costs one visit. A node is made with it set, as the
+    /// content tree is built below it without marks.
+    bool dirtyBelow_ = true;
     std::shared_ptr<gltf::Node> gltfNode_;
     bool boundingBoxShown_ = false;
     std::shared_ptr<rendering::BoundingBoxRenderable> boundingBoxRenderable_;

@@ -106,7 +106,7 @@ void OverviewCameraController::apply(const std::shared_ptr<Camera>& camera, int)
         camera->setPerspective(fov, camera->aspect, camera->near, std::max(kMinFar, -inView.min.z));
     }
     camera->localMatrix = cameraMatrix_;
-    camera->dirty = true;
+    camera->markDirty();
     dirty_ = false;
 }
 

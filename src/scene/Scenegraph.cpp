@@ -48,7 +48,7 @@ void Scenegraph::addNode(const std::shared_ptr<Node>& node, const std::shared_pt
     // anyone hears of it.
     node->update(p, true, 0);
     if (p->scenegraph_) announceAdded(node);
-    node->dirty = true;
+    node->markDirty();
 }
 
 void Scenegraph::announceAdded(const std::shared_ptr<Node>& node) {

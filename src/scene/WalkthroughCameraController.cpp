@@ -39,7 +39,7 @@ bool WalkthroughCameraController::isDirty() const {
 void WalkthroughCameraController::apply(const std::shared_ptr<Camera>& camera, int) {
     std::lock_guard lock(mutex_);
     camera->localMatrix = Mat4::translation({x_, eyeHeight_, z_}) * orientation_;
-    camera->dirty = true;
+    camera->markDirty();
     dirty_ = false;
 }
 

@@ -20,6 +20,7 @@
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
 #include "viewer/RendererPasses.h"
+#include "viewer/RendererSurface.h"
 
 namespace kv::viewer {
 
@@ -33,8 +34,6 @@ constexpr util::Vec4 kFlashLightPosition{0.0f, 0.0f, 1.0f, 0.0f};
 constexpr util::Vec4 kFlashLightColour{0.08f, 0.08f, 0.08f, 1.0f};
 constexpr util::Vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kFieldOfViewDegrees = 60.0f;
-constexpr float kNearPlane = 0.2f;
-constexpr float kFarPlane = 40.0f;
 /// Full quality for the textures of materials.
 constexpr int kMaterialQuality = 1;
 
@@ -80,7 +79,7 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
     scenegraph->addNode(structuralNode, floorplanNode);
     otherFloorsNode->ownVisible = false;
     otherFloorsNode->ownCastsShadow = false;
-    otherFloorsNode->dirty = true;
+    otherFloorsNode->markDirty();
 
     sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun->castShadows = false;
@@ -135,10 +134,7 @@ void FloorplanRenderer::onSurfaceChanged(int newWidth, int newHeight) {
     resizePassTargets(*this);
     {
         const auto lock = scenegraph->lockScene();
-        camera->setPerspective(kFieldOfViewDegrees,
-                               static_cast<float>(width) / static_cast<float>(height), kNearPlane,
-                               kFarPlane);
-        if (cameraController) cameraController->projection = camera->projection;
+        fitCameraToSurface(*camera, cameraController.get(), kFieldOfViewDegrees, width, height);
     }
     attachCopyPass(*this);
     dirty = true;
@@ -150,17 +146,8 @@ void FloorplanRenderer::onSurfaceDestroyed() {
 }
 
 void FloorplanRenderer::releaseContextObjects() {
-    // Retired first, so that every wrapper dropped below abandons its name without a GL call.
-    rendering::gles20::GlContext::contextDestroyed();
+    abandonContext(*scenegraph, *renderQueue, lights);
     surfaceLive_ = false;
-    renderQueue->releaseBuffers();
-    {
-        const auto lock = scenegraph->lockScene();
-        for (const auto& light : lights) {
-            light->viewShadowMap.reset();
-            light->sceneShadowMap.reset();
-        }
-    }
     releasePasses(*this);
     modelProgram.reset();
     metallicRoughnessProgram.reset();

@@ -13,6 +13,7 @@
 #include "scene/CameraController.h"
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
+#include "viewer/RendererSurface.h"
 
 namespace kv::viewer {
 
@@ -20,17 +21,7 @@ namespace {
 
 constexpr util::Vec4 kSunPosition{-0.5f, 1.0f, 0.75f, 0.0f};
 constexpr util::Vec4 kSunColour{0.15f, 0.15f, 0.15f, 1.0f};
-constexpr int kViewShadowMapSize = 2048;
-constexpr int kSceneShadowMapSize = 1024;
 constexpr float kFieldOfViewDegrees = 75.0f;
-constexpr float kNearPlane = 0.2f;
-constexpr float kFarPlane = 40.0f;
-
-int millisecondsBetween(ModelRenderer::Clock::time_point from,
-                        ModelRenderer::Clock::time_point to) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
-}
 
 /// The shadow maps take their box in plan coordinates, the world turned half around the y axis.
 util::BoundingBox toPlanFrame(const util::BoundingBox& world) {
@@ -80,10 +71,7 @@ void ModelRenderer::onSurfaceChanged(int newWidth, int newHeight) {
     util::LogMessage(util::LogLevel::Debug)
         << "onSurfaceChanged(" << width << ", " << height << ")";
     const auto lock = scenegraph->lockScene();
-    camera->setPerspective(kFieldOfViewDegrees,
-                           static_cast<float>(width) / static_cast<float>(height), kNearPlane,
-                           kFarPlane);
-    if (cameraController) cameraController->projection = camera->projection;
+    fitCameraToSurface(*camera, cameraController.get(), kFieldOfViewDegrees, width, height);
 }
 
 void ModelRenderer::onSurfaceDestroyed() {
@@ -92,15 +80,8 @@ void ModelRenderer::onSurfaceDestroyed() {
 }
 
 void ModelRenderer::releaseContextObjects() {
-    // Retired first, so that every wrapper dropped below abandons its name without a GL call.
-    rendering::gles20::GlContext::contextDestroyed();
+    abandonContext(*scenegraph, *renderQueue, lights);
     surfaceLive_ = false;
-    renderQueue->releaseBuffers();
-    const auto lock = scenegraph->lockScene();
-    for (const auto& light : lights) {
-        light->viewShadowMap.reset();
-        light->sceneShadowMap.reset();
-    }
 }
 
 void ModelRenderer::render() {
@@ -117,14 +98,7 @@ void ModelRenderer::render() {
     const util::BoundingBox box = toPlanFrame(scenegraph->getBoundingBox(modelNode));
     for (const auto& light : lights) {
         if (!light->castShadows) continue;
-        if (!light->viewShadowMap) {
-            light->viewShadowMap = std::make_shared<rendering::ShadowMap>(light, kViewShadowMapSize,
-                                                                          kViewShadowMapSize);
-        }
-        if (!light->sceneShadowMap) {
-            light->sceneShadowMap = std::make_shared<rendering::ShadowMap>(
-                light, kSceneShadowMapSize, kSceneShadowMapSize);
-        }
+        ensureShadowMaps(light);
         light->viewShadowMap->render(box, camera, renderQueue);
         light->sceneShadowMap->render(box, nullptr, renderQueue);
     }
@@ -168,7 +142,7 @@ void ModelRenderer::buildNode(const std::shared_ptr<scenegraph::Node>& parent,
     node->localMatrix = content->matrix;
     // A mirrored node is drawn with the other winding, so that it shows its outside.
     node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
-    node->dirty = true;
+    node->markDirty();
     scenegraph->addNode(node, parent);
     // The content makes the node's children itself, one for each of its children.
     node->setGltfNode(content);

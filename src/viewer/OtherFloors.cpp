@@ -37,7 +37,7 @@ void setShown(Node& node, bool shown) {
     if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
     node.ownVisible = shown;
     node.ownCastsShadow = shown;
-    node.dirty = true;
+    node.markDirty();
 }
 
 /// The strip on top of `wall`, from the storey height up through the slab, without wall art.
@@ -211,7 +211,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
         nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
         if (nodes.ceilings->ownVisible != ceilingsNode->ownVisible) {
             nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
-            nodes.ceilings->dirty = true;
+            nodes.ceilings->markDirty();
         }
         scenegraph->addNode(data->node, otherFloorsNode);
         nodes.hangUnder(*scenegraph, data->node);
@@ -271,7 +271,7 @@ void FloorplanRenderer::setFloorSpacing(float spacing) {
         for (const auto& [number, floor] : otherFloors) {
             if (floor->fillerNode->ownVisible == fillersShown) continue;
             floor->fillerNode->ownVisible = fillersShown;
-            floor->fillerNode->dirty = true;
+            floor->fillerNode->markDirty();
         }
         floorSpacing = spacing;
     }

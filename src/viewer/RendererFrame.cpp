@@ -16,20 +16,13 @@
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
 #include "viewer/RendererPasses.h"
+#include "viewer/RendererSurface.h"
 
 namespace kv::viewer {
 
 namespace {
 
-constexpr int kViewShadowMapSize = 2048;
-constexpr int kSceneShadowMapSize = 1024;
 constexpr GLuint kAllStencilBits = 255;
-
-int millisecondsBetween(FloorplanRenderer::Clock::time_point from,
-                        FloorplanRenderer::Clock::time_point to) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count() / 1000000);
-}
 
 util::Vec3 rgb(const util::Vec4& colour) {
     return {colour.x, colour.y, colour.z};
@@ -65,7 +58,7 @@ void FloorplanRenderer::update() {
     for (const auto& door : doorNodes) {
         if (door->ownVisible == doorsVisible) continue;
         door->ownVisible = doorsVisible;
-        door->dirty = true;
+        door->markDirty();
         changed = true;
     }
     if (xRayWallsEnabled) {
@@ -84,11 +77,7 @@ void FloorplanRenderer::renderShadowMaps() {
             light->sceneShadowMap.reset();
             continue;
         }
-        if (!light->viewShadowMap) {
-            light->viewShadowMap = std::make_shared<rendering::ShadowMap>(light, kViewShadowMapSize,
-                                                                          kViewShadowMapSize);
-            light->sceneShadowMap = std::make_shared<rendering::ShadowMap>(
-                light, kSceneShadowMapSize, kSceneShadowMapSize);
+        if (ensureShadowMaps(light)) {
             glBindTexture(GL_TEXTURE_2D, 0);
             sceneChanged = true;
         }

@@ -23,7 +23,7 @@ void setShown(scenegraph::Node& node, bool shown) {
     if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
     node.ownVisible = shown;
     node.ownCastsShadow = shown;
-    node.dirty = true;
+    node.markDirty();
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ bool onSide(const util::Vec2& point, const std::shared_ptr<engine::WallEdge>& si
 void setOwnVisible(scenegraph::Node& node, bool visible, bool& changed) {
     if (node.ownVisible == visible) return;
     node.ownVisible = visible;
-    node.dirty = true;
+    node.markDirty();
     changed = true;
 }
 

@@ -169,6 +169,36 @@ TEST_F(AssetManagerTest, ClearDropsWaitingCallbacksAndTheLateReplyKeepsNothing) 
     EXPECT_EQ(kept.count(), 1u) << "clearing the cache leaves the waiting requests";
 }
 
+TEST_F(AssetManagerTest, AnEndedDownloadServesItsWaitingRequestsOnceAndNobodyElse) {
+    const std::string url = "https://m.example/e.glb";
+    Received waiting;
+    manager->loadAsset(url, waiting.callback(), true);
+    const auto model = std::make_shared<gltf::GlTF>();
+    util::BoundingBox box;
+    box.extend(util::Vec3(1, 2, 3));
+    manager->assetLoaded(url, model, box);
+    ASSERT_EQ(waiting.count(), 1u);
+    EXPECT_EQ(waiting.models[0], model);
+    EXPECT_EQ(waiting.boxes[0].max, util::Vec3(1, 2, 3));
+
+    // The download's own reply now finds nobody waiting, and the result given above stays kept.
+    http->answer(0, ScriptedHttp::Reply::success(soundGlb()));
+    EXPECT_EQ(waiting.count(), 1u);
+    Received later;
+    manager->loadAsset(url, later.callback(), false);
+    ASSERT_EQ(later.count(), 1u);
+    EXPECT_EQ(later.models[0], model);
+    EXPECT_EQ(http->requestCount(), 1u);
+
+    manager->textureLoaded("https://m.example/nobody.png", nullptr);
+    std::vector<std::shared_ptr<util::Image>> images;
+    manager->loadTexture(
+        "https://m.example/nobody.png",
+        [&](const std::shared_ptr<util::Image>& image) { images.push_back(image); });
+    EXPECT_THAT(images, ElementsAre(nullptr)) << "a picture is kept even when nobody waited";
+    EXPECT_EQ(http->requestCount(), 1u);
+}
+
 TEST_F(AssetManagerTest, ACallbackMayAskAgainForItsOwnUrlAndOthers) {
     const std::string url = "https://m.example/e.glb";
     http->serve("https://m.example/other.glb", ScriptedHttp::Reply::success(soundGlb()));

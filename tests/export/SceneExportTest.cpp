@@ -78,11 +78,11 @@ TEST(SceneExport, LeavesOutFurnitureOnRequestAndCeilingsWhileTheyAreHidden) {
 
     // Only the layer's own flag counts.
     shown.floorplan->ownVisible = false;
-    shown.floorplan->dirty = true;
+    shown.floorplan->markDirty();
     shown.scene.update(0);
     EXPECT_THAT(shown.exportedNames({}), UnorderedElementsAreArray(all));
     shown.ceilings->ownVisible = false;
-    shown.ceilings->dirty = true;
+    shown.ceilings->markDirty();
     EXPECT_THAT(shown.exportedNames({}),
                 UnorderedElementsAreArray({"upstairs", "otherFloors", "sofa", "furniture", "wall",
                                            "walls", "floorplan"}));

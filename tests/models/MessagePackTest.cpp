@@ -48,6 +48,17 @@ TEST(MessagePack, ParsesElementsAndAnswersLookUps) {
     EXPECT_EQ(repeated.root.find("k").getInt(), 1);
     EXPECT_EQ(repeated.root.print("", ""), "{\n    k = 1 (int)\n    k = 1 (int)\n}");
     EXPECT_TRUE(log.lines().empty());
+
+    // The tree points into the document's bytes: its own copy, or the input it borrows.
+    std::vector<uint8_t> input = bytesOf({0x91, 0xa1, 'x'});
+    const MessagePackDocument copied(input);
+    const MessagePackDocument borrowing(input, MessagePackDocument::Borrowing{});
+    input[2] = 'y';
+    EXPECT_EQ(copied.bytes(), bytesOf({0x91, 0xa1, 'x'}));
+    EXPECT_EQ(copied.root.data, copied.bytes().data());
+    EXPECT_EQ(copied.root.at(0).getString(), "x");
+    EXPECT_EQ(&borrowing.bytes(), &input);
+    EXPECT_EQ(borrowing.root.at(0).getString(), "y");
 }
 
 TEST(MessagePack, PrintsATreeForDebugging) {

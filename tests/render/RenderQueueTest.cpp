@@ -133,7 +133,7 @@ TEST_F(RenderQueueDrawing, SkipsWhatCannotBeDrawnAndWhatIsHidden) {
     scene.add({test::meshOf({noPosition})});
     auto hidden = scene.add({facingSquare({0, 0, 1, 1})});
     hidden->ownVisible = false;
-    hidden->dirty = true;
+    hidden->markDirty();
     const util::Image picture = draw();
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), {0, 0, 0, 0}, 0));
 }

@@ -120,7 +120,7 @@ TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
     auto box = scene.add({test::boxMesh({-0.5f, 0.8f, -0.5f}, {0.5f, 1.2f, 0.5f}, boxMaterial)});
     box->ownVisible = occluder.visible;
     box->ownCastsShadow = occluder.castsShadowFlag;
-    box->dirty = true;
+    box->markDirty();
     const Vec3 towardsLight = util::normalize(Vec3(5, 10, 0));
     const auto light = addLight({towardsLight, 0});
     light->viewShadowMap = std::make_shared<ShadowMap>(light, 512, 512);

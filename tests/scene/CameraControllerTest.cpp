@@ -42,7 +42,7 @@ TEST(OverviewCameraController, StartsDirtyLookingStraightDownFromAbove) {
     EXPECT_THAT(camera->localMatrix.column(0).xyz(), IsNear(Vec3(-1, 0, 0)));
     EXPECT_THAT(camera->localMatrix.column(1).xyz(), IsNear(Vec3(0, 0, 1)));
     EXPECT_THAT(camera->localMatrix.column(2).xyz(), IsNear(Vec3(0, 1, 0)));
-    EXPECT_TRUE(camera->dirty);
+    EXPECT_TRUE(camera->isOwnDirty());
     EXPECT_FALSE(controller.isDirty());
 }
 
@@ -218,7 +218,7 @@ TEST(WalkthroughCameraController, StartsCleanAtEyeHeight) {
     auto camera = makeCamera();
     controller.apply(camera, 0);
     EXPECT_THAT(camera->localMatrix, IsNear(Mat4::translation({0, 1.65f, 0})));
-    EXPECT_TRUE(camera->dirty);
+    EXPECT_TRUE(camera->isOwnDirty());
 
     controller.reset();
     EXPECT_TRUE(controller.isDirty());

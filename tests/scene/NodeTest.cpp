@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "models/rendering/BoundingBoxRenderable.h"
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
@@ -42,7 +45,7 @@ TEST(Node, ContentChildrenBecomeNamedChildNodes) {
     EXPECT_EQ(nodeB->getGltfNode(), b);
     EXPECT_EQ(nodeB->getParent(), a);
     EXPECT_EQ(nodeB->localMatrix, b->matrix);
-    EXPECT_TRUE(nodeB->dirty);
+    EXPECT_TRUE(nodeB->isOwnDirty());
     EXPECT_FALSE(nodeB->ownMirrored);
     ASSERT_EQ(names(nodeB->getChildren()), std::vector<std::string>{"A > B > C"});
     const auto nodeC = nodeB->getChildren()[0];
@@ -87,7 +90,8 @@ TEST(Node, HidingAndShadowsAreInherited) {
 
     parent->ownVisible = false;
     child->ownCastsShadow = false;
-    parent->dirty = child->dirty = true;
+    parent->markDirty();
+    child->markDirty();
     EXPECT_TRUE(scene.update(0));
     for (const auto& node : {child, grandchild}) {
         EXPECT_FALSE(node->isVisible(true)) << node->name;
@@ -115,7 +119,75 @@ TEST(Node, UpdateReachesADirtyNodeBelowCleanOnes) {
     EXPECT_TRUE(scene.isDirty());
     EXPECT_TRUE(scene.update(0));
     EXPECT_THAT(grandchild->worldMatrix.origin(), IsNear(Vec3(1, 0, 3)));
-    EXPECT_FALSE(parent->dirty || grandchild->dirty);
+    EXPECT_FALSE(parent->isOwnDirty() || grandchild->isOwnDirty());
+}
+
+TEST(Node, EveryChangeBelowCleanNodesIsFound) {
+    // a > a1 > a2 beside b > b1, so that each update has a clean branch to pass over.
+    Scenegraph scene;
+    std::map<std::string, std::shared_ptr<Node>> n;
+    for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
+             {"a", ""}, {"a1", "a"}, {"a2", "a1"}, {"b", ""}, {"b1", "b"}}) {
+        n[name] = std::make_shared<Node>(name);
+        scene.addNode(n[name], parent.empty() ? nullptr : n[parent]);
+    }
+    scene.update(0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const std::vector<Step> steps{
+        {"the deepest node moves",
+         [&] {
+             n["a2"]->translate({1, 0, 0});
+         },
+         [&] { EXPECT_THAT(n["a2"]->worldMatrix.origin(), IsNear(Vec3(1, 0, 0))); }},
+        {"it moves again, after the walk up ended at marked ancestors",
+         [&] {
+             n["a2"]->translate({1, 0, 0});
+         },
+         [&] { EXPECT_THAT(n["a2"]->worldMatrix.origin(), IsNear(Vec3(2, 0, 0))); }},
+        {"a middle node is hidden",
+         [&] {
+             n["a1"]->ownVisible = false;
+             n["a1"]->markDirty();
+         },
+         [&] { EXPECT_FALSE(n["a2"]->isVisible(true)); }},
+        {"a node updated by itself, then changed again below the same parent",
+         [&] {
+             n["b1"]->translate({0, 5, 0});
+             n["b1"]->update(n["b"], false, 0);
+             n["b1"]->translate({0, 5, 0});
+         },
+         [&] { EXPECT_THAT(n["b1"]->worldMatrix.origin(), IsNear(Vec3(0, 10, 0))); }},
+        {"the deepest node takes content with a child",
+         [&] { n["a2"]->setGltfNode(groupNode("content", {groupNode("part")})); },
+         [&] {
+             const auto part = n["a2"]->findChild("a2 > part");
+             ASSERT_TRUE(part);
+             EXPECT_THAT(part->worldMatrix.origin(), IsNear(Vec3(2, 0, 0)));
+             EXPECT_FALSE(part->isVisible(true));
+         }},
+        {"a node is added below the new part",
+         [&] {
+             n["c"] = std::make_shared<Node>("c");
+             n["c"]->translate({0, 0, 3});
+             scene.addNode(n["c"], n["a2"]->findChild("a2 > part"));
+         },
+         [&] { EXPECT_THAT(n["c"]->worldMatrix.origin(), IsNear(Vec3(2, 0, 3))); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(scene.isDirty());
+        EXPECT_TRUE(scene.update(0));
+        step.check();
+        EXPECT_FALSE(scene.isDirty());
+        EXPECT_FALSE(scene.update(0));
+    }
+    EXPECT_TRUE(n["b"]->isVisible(true));
 }
 
 TEST(Node, TransformsApplyInTheNodesOwnFrame) {
@@ -130,11 +202,11 @@ TEST(Node, TransformsApplyInTheNodesOwnFrame) {
     node.translate({1, 0, 0});
     EXPECT_THAT(node.localMatrix.origin(), IsNear(Vec3(0, 1, 0)));
 
-    node.dirty = false;
+    node.update({}, false, 0);
     const Mat4 before = node.localMatrix;
     node.rotate(30, {0, 0, 0});
     EXPECT_EQ(node.localMatrix, before);
-    EXPECT_FALSE(node.dirty);
+    EXPECT_FALSE(node.isOwnDirty());
 }
 
 TEST(Node, LookAtTurnsInPlace) {
@@ -198,10 +270,10 @@ TEST(Node, CutHeightReachesTheWholeSubtree) {
     Scenegraph scene;
     scene.addNode(parent);
     scene.addNode(child, parent);
-    child->dirty = false;
+    scene.update(0);
     parent->setCutHeight(2.5f);
     EXPECT_EQ(child->cutHeight, 2.5f);
-    EXPECT_FALSE(child->dirty);
+    EXPECT_FALSE(child->isOwnDirty());
 }
 
 }  // namespace

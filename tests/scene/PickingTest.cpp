@@ -288,7 +288,7 @@ TEST_F(PickingTest, PickFindsTheNearestVisiblePrimitive) {
     scene.addNode(nearer, node);
     EXPECT_FLOAT_EQ(scene.root->pick(high, low).distance, 0.2f);
     nearer->ownVisible = false;
-    nearer->dirty = true;
+    nearer->markDirty();
     scene.update(0);
     EXPECT_FLOAT_EQ(scene.root->pick(high, low).distance, 0.4f);
     EXPECT_FLOAT_EQ(nearestHit(high, low), 0.2f);  // hidden nodes are the caller's low filter

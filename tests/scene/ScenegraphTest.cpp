@@ -6,11 +6,13 @@
 
 #include "scene/Scenegraph.h"
 #include "support/GltfBuilder.h"
+#include "support/Matchers.h"
 
 namespace kv::viewer::scenegraph {
 namespace {
 
 using test::groupNode;
+using test::IsNear;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -154,6 +156,35 @@ TEST_F(ScenegraphTest, ListenersSeeValidMatricesOfAReattachedSubtree) {
     EXPECT_EQ(positions.seen, (std::vector<float>{4, 4}));
 }
 
+TEST_F(ScenegraphTest, MovedNodeFollowsItsNewParentAndLeavesNoChangeBehind) {
+    auto from = std::make_shared<Node>("from");
+    auto to = std::make_shared<Node>("to");
+    to->translate({0, 2, 0});
+    to->ownVisible = false;
+    auto part = std::make_shared<Node>("part");
+    auto item = tree("item", {part});
+    scene.addNode(from);
+    scene.addNode(to);
+    scene.addNode(item, from);
+    scene.update(0);
+
+    // A change inside the subtree goes with it: the tree it left has nothing left to update.
+    part->translate({0, 0, 3});
+    scene.removeNode(item);
+    EXPECT_FALSE(scene.isDirty());
+    EXPECT_FALSE(scene.update(0));
+
+    scene.addNode(item, to);
+    EXPECT_TRUE(scene.update(0));
+    EXPECT_THAT(part->worldMatrix.origin(), IsNear(util::Vec3(0, 2, 3)));
+    EXPECT_FALSE(part->isVisible(true));
+
+    // The new parent's own changes reach the clean subtree below it.
+    to->translate({1, 0, 0});
+    EXPECT_TRUE(scene.update(0));
+    EXPECT_THAT(part->worldMatrix.origin(), IsNear(util::Vec3(1, 2, 3)));
+}
+
 TEST_F(ScenegraphTest, RemovingKeepsTheOrderOfTheOthers) {
     std::vector<std::shared_ptr<Node>> nodes;
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
@@ -190,7 +221,7 @@ TEST_F(ScenegraphTest, ContentChangesReachTheListeners) {
     node->setGltfNode(nullptr);
     EXPECT_THAT(recorder.take(), ElementsAre("changed N from X"));
     EXPECT_EQ(node->getChildren().size(), 1u);
-    EXPECT_TRUE(node->dirty);
+    EXPECT_TRUE(node->isOwnDirty());
 }
 
 TEST_F(ScenegraphTest, ListenersAreRegisteredOnce) {
@@ -269,7 +300,7 @@ TEST(Scenegraph, AttachingWaitsForWritesToTheDetachedTree) {
             const auto lock = item->lockScene();
             started = true;
             item->localMatrix(0, 3) += 1;
-            item->dirty = true;
+            item->markDirty();
             scene.addNode(std::make_shared<Node>("part"), item);
         }
     });

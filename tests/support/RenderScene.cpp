@@ -37,7 +37,7 @@ void RenderScene::look(const Vec3& eye, const Vec3& target) {
     const Vec3 side = util::normalize(util::cross(up, back));
     const Vec3 trueUp = util::cross(back, side);
     camera->localMatrix = util::Mat4({side, 0}, {trueUp, 0}, {back, 0}, {eye, 1});
-    camera->dirty = true;
+    camera->markDirty();
     update();
 }
 

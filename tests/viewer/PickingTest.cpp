@@ -89,7 +89,7 @@ protected:
         {
             const auto lock = renderer->scenegraph->lockScene();
             wall->ownVisible = shown;
-            wall->dirty = true;
+            wall->markDirty();
         }
         renderer->render();
     }
@@ -139,7 +139,7 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
     {
         const auto lock = renderer->scenegraph->lockScene();
         wall->ownVisible = false;
-        wall->dirty = true;
+        wall->markDirty();
     }
     renderer->render();
     for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), item);
@@ -147,7 +147,7 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
     {
         const auto lock = renderer->scenegraph->lockScene();
         wall->ownVisible = true;
-        wall->dirty = true;
+        wall->markDirty();
     }
     // The ray passes the wall 0.67 m up, over a cut at 0.3.
     renderer->setCutSection(0.3f);

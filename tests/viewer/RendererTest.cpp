@@ -185,7 +185,7 @@ TEST_F(RendererTest, TheSunCastsShadowsOnceAskedTo) {
         const auto lock = renderer->scenegraph->lockScene();
         box->ownVisible = false;
         box->ownCastsShadow = false;
-        box->dirty = true;
+        box->markDirty();
     }
     // Dark enough that the bright sun of shadowing does not saturate it.
     auto grey = std::make_shared<gltf::Material>();

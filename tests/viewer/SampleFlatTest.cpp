@@ -553,7 +553,7 @@ TEST_F(SampleFlatTest, TheExportReadBackDrawsTheSamePicture) {
     {
         const auto lock = renderer->scenegraph->lockScene();
         renderer->floorplanNode->ownVisible = false;
-        renderer->floorplanNode->dirty = true;
+        renderer->floorplanNode->markDirty();
         auto readBack = std::make_shared<scenegraph::Node>("readBack");
         renderer->scenegraph->addNode(readBack);
         for (const auto& content : document->scene->nodes) {

@@ -82,10 +82,10 @@ std::string hex(uint8_t byte) {
 }  // namespace
 
 MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input)
-    : copy_(input), root(parseAll(copy_)) {}
+    : copy_(input), bytes_(&copy_), root(parseAll(copy_)) {}
 
 MessagePackDocument::MessagePackDocument(const std::vector<uint8_t>& input, Borrowing)
-    : root(parseAll(input)) {}
+    : bytes_(&input), root(parseAll(input)) {}
 
 /// What one parse may still spend: elements that follow the end of the input, and have no bytes,
 /// cost no input, so each of them costs one of these.

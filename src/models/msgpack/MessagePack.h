@@ -88,12 +88,16 @@ public:
     /// Parses the element at `p`, with `left` bytes of input from there on.
     MessagePackValue parseElement(const uint8_t* p, int left) const;
 
+    /// The bytes that the tree points into: the document's copy, or the borrowed input.
+    const std::vector<uint8_t>& bytes() const { return *bytes_; }
+
 private:
     struct Parse;
     MessagePackValue parseElement(const uint8_t* p, int left, int depth, Parse& parse) const;
     MessagePackValue parseAll(const std::vector<uint8_t>& input) const;
 
     std::vector<uint8_t> copy_;  ///< Empty when borrowing.
+    const std::vector<uint8_t>* bytes_;
 
 public:
     const MessagePackValue root;  ///< After the copy that it may point into.

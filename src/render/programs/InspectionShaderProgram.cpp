@@ -11,37 +11,26 @@ InspectionShaderProgram::InspectionShaderProgram(const char* vertexSource,
     : ShaderProgram(vertexSource, fragmentSource), alphaSource_(alphaSource) {
     if (!isLinked()) return;
     use();
-    cameraProjection_ = uniformLocation("uCameraProjection");
-    cameraMatrix_ = uniformLocation("uCameraMatrix");
-    modelMatrix_ = uniformLocation("uModelMatrix");
+    surface_.reset(*this);
     materialColour_.reset(*this, "uMaterialColor");
     transparency_.reset(*this, "uTransparency");
-    cutSection_.reset(*this, "uCutSection");
     textureEnabled_.reset(*this, "uTextureEnabled");
     texture_.reset(*this, "uTexture");
-    inputs_.reset(*this);
 }
 
 void InspectionShaderProgram::setCamera(const std::shared_ptr<scenegraph::Camera>& camera) {
-    sendMatrix(cameraProjection_, camera->projection);
-    sendMatrix(cameraMatrix_, camera->view);
-    lastPrimitive_ = nullptr;
+    surface_.setCamera(*camera);
     glActiveTexture(GL_TEXTURE0);
     gles20::Texture::getDefault()->bind();
 }
 
 bool InspectionShaderProgram::bindShared(RenderEntry& entry, SharedTextureCache& textures,
                                          SharedBufferCache& buffers, bool* same) {
-    const gltf::Primitive& primitive = *entry.primitive();
-    cutSection_.set(cutValue(*entry.node));
-    sendMatrix(modelMatrix_, entry.node->worldMatrix);
-    *same = &primitive == lastPrimitive_;
-    if (*same) return true;
-    lastPrimitive_ = nullptr;
-    if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return false;
-    lastPrimitive_ = &primitive;
+    const SurfaceUniforms::Bound bound = surface_.bind(entry, buffers);
+    *same = bound == SurfaceUniforms::Bound::Again;
+    if (bound != SurfaceUniforms::Bound::Anew) return *same;
 
-    gltf::KHRMaterialsCommon& common = *primitive.material->khrMaterialsCommon;
+    gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
     const bool textured = common.diffuseTexture.texture &&
                           (alphaSource_ == AlphaSource::DiffuseTexture || common.transparent);
     if (textured) {

@@ -2,6 +2,7 @@
 
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShaderProgram.h"
+#include "render/programs/SurfaceUniforms.h"
 
 namespace kv::viewer::rendering {
 
@@ -11,7 +12,7 @@ namespace kv::viewer::rendering {
 class InspectionShaderProgram : public ShaderProgram {
 public:
     void setCamera(const std::shared_ptr<scenegraph::Camera>& camera) override;
-    void end() override { inputs_.disableAll(); }
+    void end() override { surface_.end(); }
 
 protected:
     /// How the material colour is found.
@@ -34,14 +35,9 @@ protected:
 
 private:
     AlphaSource alphaSource_;
-    VertexInputs inputs_;
-    const gltf::Primitive* lastPrimitive_ = nullptr;
-    GLint cameraProjection_ = -1;
-    GLint cameraMatrix_ = -1;
-    GLint modelMatrix_ = -1;
+    SurfaceUniforms surface_;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<float> transparency_;
-    CachedUniform<float> cutSection_;
     CachedUniform<int> textureEnabled_;
     CachedUniform<int> texture_;
 };

@@ -49,24 +49,16 @@ void MetallicRoughnessShaderProgram::generateSources() {
         return;
     }
     use();
-    modelMatrix_ = uniformLocation("uModelMatrix");
-    cameraMatrix_ = uniformLocation("uCameraMatrix");
-    cameraProjection_ = uniformLocation("uCameraProjection");
+    surface_.reset(*this);
+    viewport_.reset(*this);
+    ambientOcclusion_.reset(*this);
+    shadowMaps_.reset(*this, 0);
     textureMatrix_ = uniformLocation("uTextureMatrix");
-    ambientEnabled_ = uniformLocation("uAmbientEnabled");
-    ambientMap_ = uniformLocation("uAmbientMap");
-    viewportLocation_ = uniformLocation("uViewport");
     environmentMap_ = uniformLocation("uEnvMap");
     lightPosition_ = uniformLocation("uLightPosition_0");
-    lightMatrix_ = uniformLocation("uLightMatrix_0");
-    globalLightMatrix_ = uniformLocation("uGlobalLightMatrix_0");
-    shadowMap_ = uniformLocation("uShadowMap_0");
-    globalShadowMap_ = uniformLocation("uGlobalShadowMap_0");
-    inputs_.reset(*this);
     metallicFactor_.reset(*this, "uMetallicFactor");
     roughnessFactor_.reset(*this, "uRoughnessFactor");
     transparency_.reset(*this, "uTransparency");
-    cutSection_.reset(*this, "uCutSection");
     materialColour_.reset(*this, "uMaterialColor");
     texture_.reset(*this, "uTexture");
     textureEnabled_.reset(*this, "uTextureEnabled");
@@ -74,14 +66,10 @@ void MetallicRoughnessShaderProgram::generateSources() {
     metallicRoughnessTextureEnabled_.reset(*this, "uMetallicRoughnessTextureEnabled");
     normalTexture_.reset(*this, "uNormalTexture");
     normalTextureEnabled_.reset(*this, "uNormalTextureEnabled");
-    glUniform4f(viewportLocation_, viewport_.x, viewport_.y, viewport_.z, viewport_.w);
-    lastPrimitive_ = nullptr;
 }
 
 void MetallicRoughnessShaderProgram::setViewport(int x, int y, int width, int height) {
-    viewport_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                 static_cast<float>(height)};
-    glUniform4f(viewportLocation_, viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+    viewport_.set(x, y, width, height);
 }
 
 void MetallicRoughnessShaderProgram::setLights(
@@ -102,27 +90,11 @@ void MetallicRoughnessShaderProgram::setLights(
         use();
     }
 
-    if (ambientOcclusion) {
-        glActiveTexture(GL_TEXTURE0 + kAmbientUnit);
-        ambientOcclusion->bind();
-        glUniform1i(ambientEnabled_, 1);
-        glUniform1i(ambientMap_, kAmbientUnit);
-    } else {
-        glUniform1i(ambientEnabled_, 0);
-    }
+    ambientOcclusion_.send(ambientOcclusion, kAmbientUnit);
     if (first) {
         const util::Vec4 position = camera->view * first->getWorldPosition();
         glUniform4f(lightPosition_, position.x, position.y, position.z, position.w);
-        if (shadows_) {
-            sendMatrix(lightMatrix_, shadowMatrix(*first->viewShadowMap->camera));
-            glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-            first->viewShadowMap->depthTexture->bind();
-            glUniform1i(shadowMap_, kShadowUnit);
-            sendMatrix(globalLightMatrix_, shadowMatrix(*first->sceneShadowMap->camera));
-            glActiveTexture(GL_TEXTURE0 + kSceneShadowUnit);
-            first->sceneShadowMap->depthTexture->bind();
-            glUniform1i(globalShadowMap_, kSceneShadowUnit);
-        }
+        if (shadows_) shadowMaps_.send(*first, kShadowUnit);
     }
     if (environment_) {
         glActiveTexture(GL_TEXTURE0 + kEnvironmentUnit);
@@ -133,23 +105,15 @@ void MetallicRoughnessShaderProgram::setLights(
 }
 
 void MetallicRoughnessShaderProgram::setCamera(const std::shared_ptr<scenegraph::Camera>& camera) {
-    sendMatrix(cameraProjection_, camera->projection);
-    sendMatrix(cameraMatrix_, camera->view);
-    lastPrimitive_ = nullptr;
+    surface_.setCamera(*camera);
 }
 
 bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
                                                    SharedBufferCache& buffers) {
-    const scenegraph::Node& node = *entry.node;
-    const gltf::Primitive& primitive = *entry.primitive();
-    cutSection_.set(cutValue(node));
-    sendMatrix(modelMatrix_, node.worldMatrix);
-    if (&primitive == lastPrimitive_) return true;
-    lastPrimitive_ = nullptr;
-    if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return false;
-    lastPrimitive_ = &primitive;
+    const SurfaceUniforms::Bound bound = surface_.bind(entry, buffers);
+    if (bound != SurfaceUniforms::Bound::Anew) return bound == SurfaceUniforms::Bound::Again;
 
-    gltf::Material& material = *primitive.material;
+    gltf::Material& material = *entry.primitive()->material;
     if (!material.pbrMetallicRoughness) {
         material.pbrMetallicRoughness = blockFromCommon(*material.khrMaterialsCommon);
     }
@@ -184,7 +148,7 @@ bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTex
         const gltf::TextureLink& link = baseColour ? block.baseColorTexture
                                         : normal   ? material.normalTexture
                                                    : block.metallicRoughnessTexture;
-        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(link, node.textureMatrix));
+        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(link, entry.node->textureMatrix));
     }
     metallicFactor_.set(block.metallicFactor);
     roughnessFactor_.set(block.roughnessFactor);

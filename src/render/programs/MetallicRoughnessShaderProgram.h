@@ -6,6 +6,7 @@
 #include "foundation/Vec.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShaderProgram.h"
+#include "render/programs/SurfaceUniforms.h"
 
 namespace kv::viewer::scenegraph {
 class Light;
@@ -26,7 +27,7 @@ public:
     static constexpr int kMetallicRoughnessUnit = 2;
     static constexpr int kAmbientUnit = 3;
     static constexpr int kShadowUnit = 4;
-    static constexpr int kSceneShadowUnit = 5;
+    static constexpr int kSceneShadowUnit = kShadowUnit + 1;
     static constexpr int kEnvironmentUnit = 6;
 
     MetallicRoughnessShaderProgram();
@@ -42,7 +43,7 @@ public:
     void setCamera(const std::shared_ptr<scenegraph::Camera>& camera) override;
     bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
                        SharedBufferCache& buffers) override;
-    void end() override { inputs_.disableAll(); }
+    void end() override { surface_.end(); }
 
     bool hasShadowCode() const { return shadows_; }
     bool hasEnvironmentCode() const { return environment_; }
@@ -54,27 +55,17 @@ private:
     bool shadowsAllowed_ = true;
     bool environment_ = false;
     bool equirectangular_ = false;
-    util::Vec4 viewport_;
-    const gltf::Primitive* lastPrimitive_ = nullptr;
-    VertexInputs inputs_;
+    SurfaceUniforms surface_;
+    ViewportUniform viewport_;
+    AmbientOcclusionUniforms ambientOcclusion_;
+    ShadowMapUniforms shadowMaps_;
 
-    GLint modelMatrix_ = -1;
-    GLint cameraMatrix_ = -1;
-    GLint cameraProjection_ = -1;
     GLint textureMatrix_ = -1;
-    GLint ambientEnabled_ = -1;
-    GLint ambientMap_ = -1;
-    GLint viewportLocation_ = -1;
     GLint environmentMap_ = -1;
     GLint lightPosition_ = -1;
-    GLint lightMatrix_ = -1;
-    GLint globalLightMatrix_ = -1;
-    GLint shadowMap_ = -1;
-    GLint globalShadowMap_ = -1;
     CachedUniform<float> metallicFactor_;
     CachedUniform<float> roughnessFactor_;
     CachedUniform<float> transparency_;
-    CachedUniform<float> cutSection_;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<int> texture_;
     CachedUniform<int> textureEnabled_;

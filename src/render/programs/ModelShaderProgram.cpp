@@ -60,42 +60,27 @@ void ModelShaderProgram::lookUpLocations() {
     for (size_t i = 0; i < lights_.size(); ++i) {
         LightRecord& light = lights_[i];
         const std::string suffix = "_" + std::to_string(i);
-        const auto location = [&](const char* base) {
-            return uniformLocation((base + suffix).c_str());
-        };
-        light.colour = location("uLightColor");
-        light.position = location("uLightPosition");
-        light.shadowMap = location("uShadowMap");
-        light.lightMatrix = location("uLightMatrix");
-        light.globalShadowMap = location("uGlobalShadowMap");
-        light.globalLightMatrix = location("uGlobalLightMatrix");
+        light.colour = uniformLocation(("uLightColor" + suffix).c_str());
+        light.position = uniformLocation(("uLightPosition" + suffix).c_str());
+        light.shadowMaps.reset(*this, static_cast<int>(i));
     }
     use();
+    surface_.reset(*this);
+    viewport_.reset(*this);
+    ambientOcclusion_.reset(*this);
     materialColour_.reset(*this, "uMaterialColor");
     specularColour_.reset(*this, "uSpecularColor");
     shininess_.reset(*this, "uShininess");
     transparency_.reset(*this, "uTransparency");
-    cutSection_.reset(*this, "uCutSection");
     shadowOnly_.reset(*this, "uShadowOnly");
     textureEnabled_.reset(*this, "uTextureEnabled");
     texture_.reset(*this, "uTexture");
-    inputs_.reset(*this);
-    modelMatrix_ = uniformLocation("uModelMatrix");
-    cameraMatrix_ = uniformLocation("uCameraMatrix");
-    cameraProjection_ = uniformLocation("uCameraProjection");
     ambientColour_ = uniformLocation("uAmbientColor");
     textureMatrix_ = uniformLocation("uTextureMatrix");
-    ambientEnabled_ = uniformLocation("uAmbientEnabled");
-    ambientMap_ = uniformLocation("uAmbientMap");
-    viewportLocation_ = uniformLocation("uViewport");
-    glUniform4f(viewportLocation_, viewport_.x, viewport_.y, viewport_.z, viewport_.w);
-    lastPrimitive_ = nullptr;
 }
 
 void ModelShaderProgram::setViewport(int x, int y, int width, int height) {
-    viewport_ = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                 static_cast<float>(height)};
-    glUniform4f(viewportLocation_, viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+    viewport_.set(x, y, width, height);
 }
 
 void ModelShaderProgram::setLights(const std::shared_ptr<scenegraph::Camera>& camera,
@@ -123,14 +108,7 @@ void ModelShaderProgram::setLights(const std::shared_ptr<scenegraph::Camera>& ca
     }
 
     glUniform3f(ambientColour_, ambient.x, ambient.y, ambient.z);
-    if (ambientOcclusion) {
-        glActiveTexture(GL_TEXTURE1);
-        ambientOcclusion->bind();
-        glUniform1i(ambientEnabled_, 1);
-        glUniform1i(ambientMap_, 1);
-    } else {
-        glUniform1i(ambientEnabled_, 0);
-    }
+    ambientOcclusion_.send(ambientOcclusion, kAmbientUnit);
     const util::Mat4& view = camera->view;
     int unit = kFirstShadowUnit;
     for (size_t i = 0; i < enabled.size() && i < lights_.size(); ++i) {
@@ -140,39 +118,24 @@ void ModelShaderProgram::setLights(const std::shared_ptr<scenegraph::Camera>& ca
         const util::Vec4 position = view * light.getWorldPosition();
         glUniform4f(record.position, position.x, position.y, position.z, position.w);
         if (!record.castsShadow) continue;
-        sendMatrix(record.lightMatrix, shadowMatrix(*light.viewShadowMap->camera));
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        light.viewShadowMap->depthTexture->bind();
-        glUniform1i(record.shadowMap, unit);
-        sendMatrix(record.globalLightMatrix, shadowMatrix(*light.sceneShadowMap->camera));
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit + 1));
-        light.sceneShadowMap->depthTexture->bind();
-        glUniform1i(record.globalShadowMap, unit + 1);
+        record.shadowMaps.send(light, unit);
         unit += 2;
     }
     glActiveTexture(GL_TEXTURE0);
 }
 
 void ModelShaderProgram::setCamera(const std::shared_ptr<scenegraph::Camera>& camera) {
-    sendMatrix(cameraProjection_, camera->projection);
-    sendMatrix(cameraMatrix_, camera->view);
-    lastPrimitive_ = nullptr;
+    surface_.setCamera(*camera);
     glActiveTexture(GL_TEXTURE0);
     gles20::Texture::getDefault()->bind();
 }
 
 bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
                                        SharedBufferCache& buffers) {
-    const scenegraph::Node& node = *entry.node;
-    const gltf::Primitive& primitive = *entry.primitive();
-    cutSection_.set(cutValue(node));
-    sendMatrix(modelMatrix_, node.worldMatrix);
-    if (&primitive == lastPrimitive_) return true;
-    lastPrimitive_ = nullptr;
-    if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return false;
-    lastPrimitive_ = &primitive;
+    const SurfaceUniforms::Bound bound = surface_.bind(entry, buffers);
+    if (bound != SurfaceUniforms::Bound::Anew) return bound == SurfaceUniforms::Bound::Again;
 
-    gltf::KHRMaterialsCommon& common = *primitive.material->khrMaterialsCommon;
+    gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
     shadowOnly_.set(common.shadowOnly ? 1 : 0);
     materialColour_.set(common.diffuse);
     if (common.diffuseTexture.texture) {
@@ -180,8 +143,8 @@ bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& t
                                      &common.transparent);
         texture_.set(0);
         textureEnabled_.set(1);
-        sendMatrix(textureMatrix_,
-                   PrimitiveBinder::textureMatrix(common.diffuseTexture, node.textureMatrix));
+        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(common.diffuseTexture,
+                                                                  entry.node->textureMatrix));
     } else {
         textureEnabled_.set(0);
     }

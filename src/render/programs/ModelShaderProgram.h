@@ -6,6 +6,7 @@
 #include "foundation/Vec.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShaderProgram.h"
+#include "render/programs/SurfaceUniforms.h"
 
 namespace kv::viewer::scenegraph {
 class Light;
@@ -23,6 +24,7 @@ class ModelShaderProgram : public ShaderProgram {
 public:
     /// Texture units: the base colour 0, ambient occlusion 1, and from 2 on two per shadowing
     /// light (its view map, then its scene map).
+    static constexpr int kAmbientUnit = 1;
     static constexpr int kFirstShadowUnit = 2;
 
     /// Draws with ambient light only until `setLights` gives it lights.
@@ -37,7 +39,7 @@ public:
     void setCamera(const std::shared_ptr<scenegraph::Camera>& camera) override;
     bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
                        SharedBufferCache& buffers) override;
-    void end() override { inputs_.disableAll(); }
+    void end() override { surface_.end(); }
 
     /// Whether shadow code may be compiled in; cleared for good by a failed link with it.
     bool shadowsAllowed() const { return shadowsAllowed_; }
@@ -47,10 +49,7 @@ private:
         bool castsShadow = false;
         GLint colour = -1;
         GLint position = -1;
-        GLint shadowMap = -1;
-        GLint lightMatrix = -1;
-        GLint globalShadowMap = -1;
-        GLint globalLightMatrix = -1;
+        ShadowMapUniforms shadowMaps;
     };
 
     void generateSources();
@@ -58,23 +57,16 @@ private:
 
     bool shadowsAllowed_ = true;
     std::vector<LightRecord> lights_;
-    util::Vec4 viewport_;
-    const gltf::Primitive* lastPrimitive_ = nullptr;
-    VertexInputs inputs_;
+    SurfaceUniforms surface_;
+    ViewportUniform viewport_;
+    AmbientOcclusionUniforms ambientOcclusion_;
 
-    GLint modelMatrix_ = -1;
-    GLint cameraMatrix_ = -1;
-    GLint cameraProjection_ = -1;
     GLint ambientColour_ = -1;
     GLint textureMatrix_ = -1;
-    GLint ambientEnabled_ = -1;
-    GLint ambientMap_ = -1;
-    GLint viewportLocation_ = -1;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<util::Vec4> specularColour_;
     CachedUniform<float> shininess_;
     CachedUniform<float> transparency_;
-    CachedUniform<float> cutSection_;
     CachedUniform<int> shadowOnly_;
     CachedUniform<int> textureEnabled_;
     CachedUniform<int> texture_;
