@@ -22,12 +22,16 @@ endfunction()
 # them. It must be set before the process starts: Mesa does not see a later setenv.
 set(KV_TEST_ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0")
 
-# kv_add_tests(<folder> SOURCES ... [LINK ...] [PROPERTIES ...])
-# The program <folder>_tests, whose cases carry the folder's name as their ctest label.
+# kv_add_tests(<folder> SOURCES ... [TESTED <library>] [LINK ...] [PROPERTIES ...])
+# The program <folder>_tests, whose cases carry the folder's name as their ctest label. It tests
+# kv_<folder>, or the library named by TESTED for a folder that is no folder of src/.
 function(kv_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TESTED" "SOURCES;LINK;PROPERTIES" ${ARGN})
+  if(NOT ARG_TESTED)
+    set(ARG_TESTED kv_${folder})
+  endif()
   add_executable(${folder}_tests ${ARG_SOURCES})
-  target_link_libraries(${folder}_tests PRIVATE kv_${folder} kv_test_common GTest::gmock_main
+  target_link_libraries(${folder}_tests PRIVATE ${ARG_TESTED} kv_test_common GTest::gmock_main
                                                 ${ARG_LINK})
   gtest_discover_tests(${folder}_tests TEST_PREFIX ${folder}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${folder} TIMEOUT 600

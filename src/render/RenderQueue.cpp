@@ -245,6 +245,8 @@ void RenderQueue::drawEntry(Entry& entry, ShaderProgram& program, bool shadowPas
 
 void RenderQueue::releaseBuffers() {
     const std::lock_guard lock(mutex_);
+    // Without a frame in between, the entries of every removed scene would stay until one comes.
+    takeOutRemoved();
     sharedTextureCache_.clear();
     sharedBufferCache_.clear();
     clearCaches(opaqueEntries_);

@@ -104,6 +104,27 @@ TEST_F(GlObject, AWrapperDyingOnAnotherThreadLeavesItsNameToTheGlThread) {
     EXPECT_FALSE(glIsTexture(name));
 }
 
+// The count stands for names that still take room in a context: held, or waiting as orphans
+// until the GL thread deletes them; a name abandoned with its context counts no more.
+TEST_F(GlObject, CountsTheNamesStillHeld) {
+    const long before = GlName::liveCount();
+    auto buffer =
+        std::make_shared<Buffer>(GL_ARRAY_BUFFER, std::vector<float>{1, 2}, GL_STATIC_DRAW);
+    auto texture = std::make_shared<Texture>(2, 2, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+    EXPECT_EQ(GlName::liveCount(), before + 2);
+    std::thread([dying = std::move(texture)]() mutable { dying.reset(); }).join();
+    EXPECT_EQ(GlName::liveCount(), before + 2);
+    GlName::deleteOrphans();
+    EXPECT_EQ(GlName::liveCount(), before + 1);
+
+    auto orphaned =
+        std::make_shared<Buffer>(GL_ARRAY_BUFFER, std::vector<float>{3}, GL_STATIC_DRAW);
+    std::thread([dying = std::move(orphaned)]() mutable { dying.reset(); }).join();
+    loseContext(false);  // the orphan's context is gone before the GL thread came to it
+    buffer.reset();
+    EXPECT_EQ(GlName::liveCount(), before);
+}
+
 TEST_F(GlObject, UploadsABufferViewWhateverItsTarget) {
     auto data = std::make_shared<gltf::Buffer>();
     data->data = bytesOf({9, 1, 2, 3, 9});

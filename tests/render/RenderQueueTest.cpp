@@ -263,6 +263,15 @@ TEST_F(RenderQueueDrawing, ReleasesTheObjectsOfRemovedNodesAtTheNextDraw) {
     scene.graph.addNode(node);
     draw();
     EXPECT_EQ(liveBuffers(), again);
+
+    // A release with no draw since the removal lets the node go too: a design set again and
+    // again while no frame is drawn must not keep every earlier scene.
+    scene.graph.removeNode(node);
+    const std::weak_ptr<Node> removed = node;
+    node.reset();
+    scene.queue->releaseBuffers();
+    EXPECT_TRUE(removed.expired());
+    EXPECT_EQ(liveBuffers(), before);
 }
 
 // Downloads attach and drop models under the scene lock while the GL thread draws under it.

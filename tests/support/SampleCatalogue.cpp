@@ -66,10 +66,9 @@ size_t SampleCatalogue::answerHeld(ScriptedHttp& http, Order order, bool fail) {
     size_t answered = 0;
     for (auto tickets = http.held(); !tickets.empty(); tickets = http.held()) {
         if (order == Order::Reversed) std::reverse(tickets.begin(), tickets.end());
-        const auto requests = http.requests();
         for (const size_t ticket : tickets) {
-            const auto reply = fail ? ScriptedHttp::Reply::failure() : replyFor(requests[ticket]);
-            if (http.answer(ticket, reply)) ++answered;
+            const bool done = fail ? http.fail(ticket) : http.answerWith(ticket, replyFor);
+            if (done) ++answered;
         }
     }
     return answered;
@@ -78,13 +77,12 @@ size_t SampleCatalogue::answerHeld(ScriptedHttp& http, Order order, bool fail) {
 size_t SampleCatalogue::answerHeldFromThreads(ScriptedHttp& http, int threads) {
     std::atomic<size_t> answered{0};
     for (auto tickets = http.held(); !tickets.empty(); tickets = http.held()) {
-        const auto requests = http.requests();
         std::atomic<size_t> next{0};
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&] {
                 for (size_t i = next++; i < tickets.size(); i = next++) {
-                    if (http.answer(tickets[i], replyFor(requests[tickets[i]]))) ++answered;
+                    if (http.answerWith(tickets[i], replyFor)) ++answered;
                 }
             });
         }

@@ -33,7 +33,7 @@ void ScriptedHttp::receive(Request request, const SuccessCallback& onSuccess,
     std::vector<std::function<std::optional<Reply>(const Request&)>> rules;
     {
         const std::lock_guard lock(mutex_);
-        request.ticket = requests_.size();
+        request.ticket = nextTicket_++;
         requests_.push_back(request);
         if (offline_) {
             now = Reply::failure();
@@ -76,6 +76,11 @@ size_t ScriptedHttp::requestCount() const {
     return requests_.size();
 }
 
+void ScriptedHttp::forgetRequests() {
+    const std::lock_guard lock(mutex_);
+    requests_ = {};
+}
+
 std::vector<std::string> ScriptedHttp::urls() const {
     std::vector<std::string> result;
     for (const Request& request : requests()) result.push_back(request.url);
@@ -99,6 +104,10 @@ std::vector<size_t> ScriptedHttp::heldFor(const std::string& url) const {
 }
 
 bool ScriptedHttp::answer(size_t ticket, Reply reply) {
+    return answerWith(ticket, [&reply](const Request&) { return std::move(reply); });
+}
+
+bool ScriptedHttp::answerWith(size_t ticket, const std::function<Reply(const Request&)>& reply) {
     std::optional<Held> held;
     {
         const std::lock_guard lock(mutex_);
@@ -107,7 +116,8 @@ bool ScriptedHttp::answer(size_t ticket, Reply reply) {
         held = std::move(found->second);
         held_.erase(found);
     }
-    deliver(std::move(*held), reply);
+    const Reply answer = reply(held->request);
+    deliver(std::move(*held), answer);
     return true;
 }
 

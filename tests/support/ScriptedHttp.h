@@ -61,6 +61,10 @@ public:
 
     /// Every request so far, in the order of arrival.
     std::vector<Request> requests() const;
+    /// Forgets the record of the requests so far, so that a long run does not grow by it: they
+    /// are missing from `requests` and `urls` from now on. Held requests stay held, and tickets
+    /// go on counting.
+    void forgetRequests();
     size_t requestCount() const;
     /// The URLs of every request so far, in the order of arrival.
     std::vector<std::string> urls() const;
@@ -75,6 +79,9 @@ public:
         return answer(ticket, Reply::success(text));
     }
     bool fail(size_t ticket) { return answer(ticket, Reply::failure()); }
+    /// Answers the held request `ticket` with what `reply` gives for it. False when no such
+    /// request is held, also when another thread took it first.
+    bool answerWith(size_t ticket, const std::function<Reply(const Request&)>& reply);
     /// Answers every held request, oldest first, also those that the answers themselves cause,
     /// until none is held. Returns how many were answered.
     size_t answerAll(const std::function<Reply(const Request&)>& reply);
@@ -97,6 +104,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable heldChanged_;
     std::vector<Request> requests_;
+    size_t nextTicket_ = 0;
     std::map<size_t, Held> held_;
     std::map<std::string, Reply> servedUrls_;
     std::vector<std::function<std::optional<Reply>(const Request&)>> rules_;

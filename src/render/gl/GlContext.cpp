@@ -35,6 +35,8 @@ struct Orphan {
 
 std::mutex orphanMutex;
 std::vector<Orphan> orphans;
+/// Names held by a `GlName` or waiting in `orphans`.
+std::atomic<long> liveNames{0};
 
 void deleteName(GlKind kind, GLuint name) {
     switch (kind) {
@@ -70,7 +72,9 @@ void GlContext::contextCreated(std::string_view versionText) {
 
     {
         const std::lock_guard lock(orphanMutex);
-        orphans.clear();  // Their context is gone, whether or not it was retired first.
+        // Their context is gone, whether or not it was retired first.
+        liveNames -= static_cast<long>(orphans.size());
+        orphans.clear();
     }
     glThread = std::this_thread::get_id();
     currentGeneration = ++generationCounter;
@@ -115,7 +119,9 @@ bool GlContext::loadGles3EntryPoints() {
 }
 
 GlName::GlName(GlKind kind, GLuint name)
-    : kind_(kind), name_(name), generation_(name ? GlContext::generation() : 0) {}
+    : kind_(kind), name_(name), generation_(name ? GlContext::generation() : 0) {
+    if (name_ != 0) ++liveNames;
+}
 
 GlName::GlName(GlName&& other) noexcept
     : kind_(other.kind_), name_(other.name_), generation_(other.generation_) {
@@ -137,9 +143,12 @@ void GlName::reset() {
     if (name_ == 0) return;
     if (GlContext::isCurrent(generation_)) {
         deleteName(kind_, name_);
+        --liveNames;
     } else if (generation_ == GlContext::generation()) {
         const std::lock_guard lock(orphanMutex);
         orphans.push_back({kind_, name_, generation_});
+    } else {
+        --liveNames;  // abandoned with its context
     }
     name_ = 0;
 }
@@ -154,6 +163,11 @@ void GlName::deleteOrphans() {
     for (const Orphan& orphan : taken) {
         if (GlContext::isCurrent(orphan.generation)) deleteName(orphan.kind, orphan.name);
     }
+    liveNames -= static_cast<long>(taken.size());
+}
+
+long GlName::liveCount() {
+    return liveNames;
 }
 
 }  // namespace kv::viewer::rendering::gles20

@@ -64,6 +64,9 @@ public:
 
     /// Deletes the names left by owners that died on other threads. GL thread.
     static void deleteOrphans();
+    /// How many names are held by owners or wait as orphans, of any context: what a leak of GL
+    /// objects would make grow. Any thread.
+    static long liveCount();
 
 private:
     GlKind kind_ = GlKind::Buffer;
