@@ -200,5 +200,37 @@ TEST(WallGraph, AddJointBandAddsOnlyWhatIsUncovered) {
     EXPECT_EQ(list.size(), 3u);
 }
 
+TEST(WallGraph, ACurveIsTrimmedFromTheEndNearerTheJoint) {
+    // A curve along a line from (0, 0) to (10, 0) has its samples at whole metres; its face lies
+    // 0.1 m off the line. A cross wall at x = 2.5 meets it on segment 2, one at 8.5 on segment 8.
+    const auto wallOf = [](Vec3 a, Vec3 b) {
+        auto wall = std::make_shared<model::Wall>();
+        wall->a = a;
+        wall->b = b;
+        wall->thickness = 0.2f;
+        return wall;
+    };
+    const struct {
+        float x;
+        bool trim;
+        size_t samples;
+        float first, last;
+    } cases[] = {{2.5f, true, 9, 2.4f, 10}, {8.5f, true, 10, 0, 8.4f}, {2.5f, false, 11, 0, 10}};
+    for (const auto& c : cases) {
+        auto curve = wallOf({0, 0, 0}, {10, 0, 0});
+        curve->curved = true;
+        curve->c = {5, 0, 0};
+        const auto curved = std::make_shared<WallEdge>(curve, 1);
+        const auto straight = std::make_shared<WallEdge>(wallOf({c.x, -5, 0}, {c.x, 5, 0}), 1);
+        EdgeEndRef curvedEnd = startOf(curved);
+        Vec2 point;
+        ASSERT_TRUE(joinCurvedEdge(startOf(straight), curvedEnd, c.trim, point));
+        EXPECT_THAT(point, IsNear(Vec2(c.x - 0.1f, 0.1f), 1e-5f));
+        ASSERT_EQ(curved->samples.size(), c.samples) << c.x;
+        EXPECT_NEAR(curved->samples.front().position.x, c.first, 1e-5f) << c.x;
+        EXPECT_NEAR(curved->samples.back().position.x, c.last, 1e-5f) << c.x;
+    }
+}
+
 }  // namespace
 }  // namespace kv::engine
