@@ -197,11 +197,44 @@ void readKvmlProject(benchmark::State& state) {
     }
 }
 
+/// `count` walls along a row, each with a window, listed in the opposite order to the walls.
+std::string kvmlOfOpenings(int count) {
+    std::string text = "<design><lines>";
+    for (int i = 0; i < count; ++i) {
+        append(text, "<line><type>wall</type><points>%d 0 0 %d 0 0</points></line>", i, i + 1);
+    }
+    text += "</lines><objects>";
+    for (int i = count - 1; i >= 0; --i) {
+        append(text, "<object><type>window</type><points>%g 0 1</points></object>", i + 0.5);
+    }
+    return text + "</objects></design>";
+}
+
+void readKvmlOpenings(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string text = kvmlOfOpenings(count);
+    for (auto _ : state) {
+        auto project = kv::engine::projectFromXml(text);
+        benchmark::DoNotOptimize(project.get());
+        state.PauseTiming();
+        const auto design = project ? project->firstDesign() : nullptr;
+        if (!design || design->objects.size() != static_cast<size_t>(count)) {
+            state.SkipWithError("an opening did not find its wall");
+        }
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(parseJsonBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(readJsonProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseKvmlBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(readKvmlProject)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(readKvmlOpenings)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+const kv::bench::Ratio kOpenings("Kvml, 2,000 / 200 walls and openings", "readKvmlOpenings/2000",
+                                 "readKvmlOpenings/200", 15);
 const kv::bench::Ratio kJson("JSON project / bare JSON parse", "readJsonProject", "parseJsonBare",
                              3);
 const kv::bench::Ratio kKvml("Kvml project / bare markup parse", "readKvmlProject", "parseKvmlBare",

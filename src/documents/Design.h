@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +182,74 @@ struct Camera {
     std::shared_ptr<Environment> environment;  ///< Null without background and sun.
 };
 
+/// The saved cameras of a design, in order: those that its floor gives each of its designs, ahead
+/// of the design's own or after them, as the document's format has it. The floor's cameras are held
+/// once and shared by its designs, so a floor of many designs and many cameras costs their sum, not
+/// their product. Read like a vector.
+class CameraList {
+public:
+    using Cameras = std::vector<std::shared_ptr<Camera>>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::shared_ptr<Camera>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator(const CameraList* list, size_t index) : list_(list), index_(index) {}
+        reference operator*() const { return (*list_)[index_]; }
+        pointer operator->() const { return &(*list_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+        bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+
+    private:
+        const CameraList* list_;
+        size_t index_;
+    };
+    using iterator = const_iterator;
+
+    size_t size() const { return floorCount() + own_.size(); }
+    bool empty() const { return size() == 0; }
+    const std::shared_ptr<Camera>& operator[](size_t index) const {
+        const size_t shared = floorCount();
+        if (floorFirst_) return index < shared ? (*floor_)[index] : own_[index - shared];
+        return index < own_.size() ? own_[index] : (*floor_)[index - own_.size()];
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    /// Appends one of the design's own cameras.
+    void push_back(std::shared_ptr<Camera> camera) { own_.push_back(std::move(camera)); }
+    /// Gives the design its floor's cameras, replacing any it was given before.
+    void shareFloorCameras(std::shared_ptr<const Cameras> cameras, bool aheadOfOwn) {
+        floor_ = std::move(cameras);
+        floorFirst_ = aheadOfOwn;
+    }
+
+    /// The same camera objects in the same order.
+    friend bool operator==(const CameraList& a, const CameraList& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    friend bool operator!=(const CameraList& a, const CameraList& b) { return !(a == b); }
+
+private:
+    size_t floorCount() const { return floor_ ? floor_->size() : 0; }
+
+    Cameras own_;
+    std::shared_ptr<const Cameras> floor_;
+    bool floorFirst_ = true;
+};
+
 /// One drawing of a floor.
 struct Design {
     Design() = default;
@@ -193,7 +263,7 @@ struct Design {
     std::vector<std::shared_ptr<Area>> areas;  ///< Floor areas, then surfaces.
     /// Openings of all walls, then items. An opening is the object its wall holds.
     std::vector<std::shared_ptr<Object>> objects;
-    std::vector<std::shared_ptr<Camera>> cameras;
+    CameraList cameras;
     /// One generated label per named area, in the order of `areas`, then the document's labels.
     std::vector<std::shared_ptr<Label>> labels;
 };

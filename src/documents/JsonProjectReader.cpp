@@ -79,12 +79,12 @@ void readFloor(const JsonValue& object, Kvml& project) {
     floor.height = readFloat(object, "height", 280) / kCentimetres;
 
     // Cameras come first, wherever they stand in the text, and are shared by all designs.
-    std::vector<std::shared_ptr<model::Camera>> cameras;
+    auto cameras = std::make_shared<model::CameraList::Cameras>();
     forEachInArray(object, "cameras",
-                   [&](const JsonValue& camera) { cameras.push_back(readCamera(camera)); });
+                   [&](const JsonValue& camera) { cameras->push_back(readCamera(camera)); });
     forEachInArray(object, "designs", [&](const JsonValue& element) {
         std::shared_ptr<model::Design> design = readDesign(element);
-        design->cameras.insert(design->cameras.end(), cameras.begin(), cameras.end());
+        design->cameras.shareFloorCameras(cameras, false);
         floor.designs.push_back(std::move(design));
     });
 }

@@ -2,12 +2,17 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
+#include "foundation/BoundingBox.h"
 #include "foundation/Geometry.h"
 
 namespace kv::engine {
@@ -346,9 +351,103 @@ float placeOnWall(const model::Wall& wall, const Vec3& p) {
     return kv::util::length(q.xy() - p.xy()) < kOpeningOnWall ? s : -1;
 }
 
+/// The walls of a design by the cells of a plan grid that their reach covers, so that an opening
+/// is tested against the walls near it only, and still in design order. A wall whose reach covers
+/// too many cells, or lies too far out for the grid, is tested for every opening.
+class WallIndex {
+public:
+    explicit WallIndex(const std::vector<std::shared_ptr<model::Wall>>& walls) {
+        cell_ = cellSize(walls);
+        for (size_t i = 0; i < walls.size(); ++i) insert(*walls[i], i);
+    }
+
+    /// The walls whose reach may hold `p`, in design order.
+    std::vector<size_t> near(const Vec3& p) const {
+        std::vector<size_t> found;
+        const auto x = cellOf(p.x);
+        const auto y = cellOf(p.y);
+        const std::vector<size_t>* cell = nullptr;
+        if (x && y) {
+            const auto entry = cells_.find(key(*x, *y));
+            if (entry != cells_.end()) cell = &entry->second;
+        }
+        if (!cell) return wide_;
+        found.resize(cell->size() + wide_.size());
+        std::merge(cell->begin(), cell->end(), wide_.begin(), wide_.end(), found.begin());
+        return found;
+    }
+
+private:
+    /// Cells beyond this index from the origin are not made.
+    static constexpr double kFarthestCell = 1e9;
+    /// A wall that would be listed in more cells is tested for every opening instead.
+    static constexpr double kMostCellsOfAWall = 64;
+    static constexpr float kLeastCell = 0.05f;
+
+    /// About the size of a typical wall's box, so that most walls cover a few cells.
+    static float cellSize(const std::vector<std::shared_ptr<model::Wall>>& walls) {
+        std::vector<float> sizes;
+        sizes.reserve(walls.size());
+        for (const auto& wall : walls) {
+            const Vec3 size = reach(*wall).size();
+            sizes.push_back(std::max(size.x, size.y));
+        }
+        if (sizes.empty()) return kLeastCell;
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        const float median = sizes[sizes.size() / 2];
+        return std::isfinite(median) ? std::max(median, kLeastCell) : kLeastCell;
+    }
+
+    /// The plan box within which a point can stand on the wall: a curve stays inside the box of
+    /// its control points, grown by twice the distance allowed and the rounding of the test.
+    static kv::util::BoundingBox reach(const model::Wall& wall) {
+        kv::util::BoundingBox box;
+        box.extend(wall.a);
+        box.extend(wall.b);
+        if (wall.curved) box.extend(wall.c);
+        const float largest = std::max(
+            {std::abs(box.min.x), std::abs(box.min.y), std::abs(box.max.x), std::abs(box.max.y)});
+        const float margin = 2 * kOpeningOnWall + largest * 1e-5f;
+        box.min = box.min - Vec3{margin, margin, 0};
+        box.max = box.max + Vec3{margin, margin, 0};
+        return box;
+    }
+
+    std::optional<int64_t> cellOf(float coordinate) const {
+        const double cell = std::floor(static_cast<double>(coordinate) / cell_);
+        if (!(std::abs(cell) <= kFarthestCell)) return {};
+        return static_cast<int64_t>(cell);
+    }
+
+    static uint64_t key(int64_t x, int64_t y) {
+        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+    }
+
+    void insert(const model::Wall& wall, size_t index) {
+        const kv::util::BoundingBox box = reach(wall);
+        const auto x0 = cellOf(box.min.x), x1 = cellOf(box.max.x);
+        const auto y0 = cellOf(box.min.y), y1 = cellOf(box.max.y);
+        if (!x0 || !x1 || !y0 || !y1 ||
+            static_cast<double>(*x1 - *x0 + 1) * static_cast<double>(*y1 - *y0 + 1) >
+                kMostCellsOfAWall) {
+            wide_.push_back(index);
+            return;
+        }
+        for (int64_t x = *x0; x <= *x1; ++x) {
+            for (int64_t y = *y0; y <= *y1; ++y) cells_[key(x, y)].push_back(index);
+        }
+    }
+
+    double cell_ = kLeastCell;
+    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    std::vector<size_t> wide_;
+};
+
 /// Gives the opening to the first wall that it stands on; one on no wall is dropped.
-void placeOpening(std::shared_ptr<model::Opening> opening, model::Design& design) {
-    for (const auto& wall : design.walls) {
+void placeOpening(std::shared_ptr<model::Opening> opening, const WallIndex& index,
+                  model::Design& design) {
+    for (const size_t i : index.near(opening->position)) {
+        const auto& wall = design.walls[i];
         const float s = placeOnWall(*wall, opening->position);
         if (s < 0) continue;
         opening->t = s;
@@ -358,7 +457,8 @@ void placeOpening(std::shared_ptr<model::Opening> opening, model::Design& design
     }
 }
 
-void readObject(const XMLElement& element, const AssetMap& assets, model::Design& design) {
+void readObject(const XMLElement& element, const AssetMap& assets, const WallIndex& walls,
+                model::Design& design) {
     const std::string type = text(&element, "type", "");
     if (type == "opening" || type == "door" || type == "window") {
         auto opening = std::make_shared<model::Opening>();
@@ -368,7 +468,7 @@ void readObject(const XMLElement& element, const AssetMap& assets, model::Design
         const XMLElement* threshold = child(&element, "threshold");
         opening->thresholdColor = text(threshold, "color", "");
         readAttribute(child(threshold, "asset"), "refid", opening->thresholdAssetId);
-        placeOpening(std::move(opening), design);
+        placeOpening(std::move(opening), walls, design);
     } else if (type == "text") {
         design.labels.push_back(readTextLabel(element));
     } else {
@@ -424,9 +524,17 @@ void readCamerasXml(const XMLElement* cameras, model::Design& design) {
                  [&](const XMLElement& camera) { design.cameras.push_back(readCamera(camera)); });
 }
 
-/// A design, with the cameras of its floor ahead of its own; each design gets its own copies.
-std::shared_ptr<model::Design> readDesignXml(const XMLElement& element,
-                                             const XMLElement* floorCameras) {
+/// The cameras of a floor's `cameras` element (which may be absent), read once for all its designs.
+std::shared_ptr<const model::CameraList::Cameras> readFloorCamerasXml(const XMLElement* cameras) {
+    auto list = std::make_shared<model::CameraList::Cameras>();
+    forEachChild(cameras, "camera",
+                 [&](const XMLElement& camera) { list->push_back(readCamera(camera)); });
+    return list;
+}
+
+/// A design, with the cameras of its floor ahead of its own.
+std::shared_ptr<model::Design> readDesignXml(
+    const XMLElement& element, std::shared_ptr<const model::CameraList::Cameras> floorCameras) {
     auto design = std::make_shared<model::Design>(
         integer(&element, "id", 0), text(&element, "name", ""),
         boolean(child(&element, "settings"), "showCeilings3D", true));
@@ -436,9 +544,10 @@ std::shared_ptr<model::Design> readDesignXml(const XMLElement& element,
     });
     forEachChild(child(&element, "areas"), "area",
                  [&](const XMLElement& area) { readArea(area, *design); });
+    const WallIndex walls(design->walls);
     forEachChild(child(&element, "objects"), "object",
-                 [&](const XMLElement& object) { readObject(object, assets, *design); });
-    readCamerasXml(floorCameras, *design);
+                 [&](const XMLElement& object) { readObject(object, assets, walls, *design); });
+    if (floorCameras) design->cameras.shareFloorCameras(std::move(floorCameras), true);
     readCamerasXml(child(&element, "cameras"), *design);
     return design;
 }
@@ -464,7 +573,7 @@ std::unique_ptr<Kvml> readKvmlDocument(const tinyxml2::XMLDocument& document) {
         floor.id = integer(&element, "id", 0);
         floor.name = text(&element, "name", "");
         floor.height = number(&element, "height", kStorey);
-        const XMLElement* cameras = child(&element, "cameras");
+        const auto cameras = readFloorCamerasXml(child(&element, "cameras"));
         forEachChild(child(&element, "designs"), "design", [&](const XMLElement& design) {
             floor.designs.push_back(readDesignXml(design, cameras));
         });

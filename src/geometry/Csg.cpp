@@ -119,12 +119,13 @@ void CsgPolygon::flip() {
     plane.flip();
 }
 
-void splitPolygon(const CsgPlane& plane, const CsgPolygon& polygon, CsgPolygons& coplanarFront,
-                  CsgPolygons& coplanarBack, CsgPolygons& front, CsgPolygons& back) {
-    splitInto(plane, CsgPolygon(polygon), coplanarFront, coplanarBack, front, back);
+void CsgPlane::splitPolygon(const CsgPolygon& polygon, CsgPolygons& coplanarFront,
+                            CsgPolygons& coplanarBack, CsgPolygons& front,
+                            CsgPolygons& back) const {
+    splitInto(*this, CsgPolygon(polygon), coplanarFront, coplanarBack, front, back);
 }
 
-CsgNode::~CsgNode() {
+void CsgNode::destroy() {
     std::vector<std::unique_ptr<CsgNode>> pending;
     if (front) pending.push_back(std::move(front));
     if (back) pending.push_back(std::move(back));
@@ -134,6 +135,7 @@ CsgNode::~CsgNode() {
         if (node->front) pending.push_back(std::move(node->front));
         if (node->back) pending.push_back(std::move(node->back));
     }
+    CsgPolygons().swap(polygons);
 }
 
 void CsgNode::build(CsgPolygons added) {

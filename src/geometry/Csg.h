@@ -22,6 +22,9 @@ struct CsgVertex {
     float slot = 0;
 };
 
+struct CsgPolygon;
+using CsgPolygons = std::vector<CsgPolygon>;
+
 /// The plane dot(normal, p) = w. A normal of length 0, or one that is not a number, is no plane.
 struct CsgPlane {
     util::Vec3 normal;
@@ -31,6 +34,12 @@ struct CsgPlane {
     static CsgPlane fromPoints(const util::Vec3& a, const util::Vec3& b, const util::Vec3& c);
     bool isValid() const;
     void flip();
+
+    /// Sorts `polygon` against this plane, within 0.0001: into one of the coplanar lists by the
+    /// way it faces, or into `front` or `back`, or cut into a piece for each. Pieces keep the
+    /// polygon's plane.
+    void splitPolygon(const CsgPolygon& polygon, CsgPolygons& coplanarFront,
+                      CsgPolygons& coplanarBack, CsgPolygons& front, CsgPolygons& back) const;
 };
 
 /// A convex polygon in `plane`, counter-clockwise seen from the front.
@@ -47,13 +56,6 @@ struct CsgPolygon {
     /// Reverses the corners and turns the normals and the plane around.
     void flip();
 };
-
-using CsgPolygons = std::vector<CsgPolygon>;
-
-/// Sorts `polygon` against `plane`, within 0.0001: into one of the coplanar lists by the way it
-/// faces, or into `front` or `back`, or cut into a piece for each. Pieces keep the polygon's plane.
-void splitPolygon(const CsgPlane& plane, const CsgPolygon& polygon, CsgPolygons& coplanarFront,
-                  CsgPolygons& coplanarBack, CsgPolygons& front, CsgPolygons& back);
 
 /// Where clipping sends polygons that lie in a node's plane, by whether they face the same way.
 struct CoplanarRule {
@@ -74,7 +76,11 @@ public:
     CsgNode(const CsgNode&) = delete;
     CsgNode& operator=(const CsgNode&) = delete;
     /// Frees the tree without recursing.
-    ~CsgNode();
+    ~CsgNode() { destroy(); }
+
+    /// Frees every node below this one, without recursing, and this node's polygons; the node
+    /// itself stays, with no children and no polygons.
+    void destroy();
 
     /// Adds the polygons to the tree. Polygons without area are left out. A node without a plane
     /// takes its first polygon's, and that polygon stays in the node, so every step stores at least

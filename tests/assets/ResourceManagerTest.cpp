@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <thread>
 
 #include "assets/Endpoints.h"
 #include "assets/UrlRules.h"
 #include "support/LogCapture.h"
+#include "support/Paths.h"
 #include "support/ScriptedHttp.h"
 
 namespace kv::engine {
@@ -195,6 +197,11 @@ TEST_F(ResourceManagerTest, SlicesAreMadeAtOnceExceptForCodesWithHolesOfTheirOwn
     EXPECT_EQ(slices[3].urls.at(0), legacyAssetBaseUrl + "/assets/slices/812/gltf/812.glb");
     EXPECT_THAT(slices[4].urls, IsEmpty()) << "a code of dots has no model to ask for";
     EXPECT_EQ(http->requestCount(), 0u);
+
+    manager->setUseBlenderGltf(true);
+    manager->fetchSliceAssets({"812"}, [&](Asset asset) { slices.push_back(std::move(asset)); });
+    EXPECT_EQ(slices.back().urls.at(0),
+              legacyAssetBaseUrl + "/assets/slices/812/gltf-blender/812.glb");
 }
 
 TEST_F(ResourceManagerTest, MaterialsAreAnsweredLocallyOrByOneSearch) {
@@ -227,6 +234,22 @@ TEST_F(ResourceManagerTest, MaterialsAreAnsweredLocallyOrByOneSearch) {
     manager->setMaterialQuality(1);
     manager->fetchMaterialInfo({"rs-2"}, first.onMaterial());
     EXPECT_EQ(http->requestCount(), 2u) << "a new quality forgets the records";
+}
+
+TEST(ResourceManagerFiles, ReadsAJsonFileAndFailsOnlyWhenItCannotBeRead) {
+    util::JsonDocument document;
+    document.SetObject();
+    EXPECT_FALSE(
+        ResourceManager::readJsonFile(test::outputPath("no-such-dir/none.json"), document));
+    EXPECT_TRUE(document.IsObject()) << "an unreadable file leaves the document as it was";
+
+    const std::string path = test::outputPath("resource-manager-file.json");
+    for (const auto& [text, parses] : {std::pair{R"({"a":[1,2]})", true}, {"{broken", false}}) {
+        std::ofstream(path, std::ios::binary) << text;
+        ASSERT_TRUE(ResourceManager::readJsonFile(path, document)) << text;
+        EXPECT_EQ(document.HasParseError(), !parses) << text;
+    }
+    EXPECT_TRUE(document.HasParseError());
 }
 
 TEST_F(ResourceManagerTest, RepliesFromManyThreadsWhileTheCachesAreCleared) {

@@ -120,6 +120,37 @@ TEST(HostileDocuments, EveryKvmlTextAndAttributeOfAnotherKindReadsCleanly) {
     }
 }
 
+/// `count` copies of `element`.
+std::string repeated(const std::string& element, size_t count) {
+    std::string text;
+    text.reserve(element.size() * count);
+    for (size_t i = 0; i < count; ++i) text += element;
+    return text;
+}
+
+TEST(HostileDocuments, AFloorsCamerasAreHeldOnceForAllItsDesigns) {
+    // Each design lists every camera of its floor: copied into each, a short text of many cameras
+    // and many designs asked for their product.
+    constexpr size_t kCameras = 2000;
+    constexpr size_t kDesigns = 2000;
+    std::string json = R"({"floors": [{"cameras": [{})" + repeated(R"(,{})", kCameras - 1) +
+                       R"(], "designs": [{})" + repeated(R"(,{})", kDesigns - 1) + "]}]}";
+    const std::string kvml = "<project><floors><floor><cameras>" + repeated("<camera/>", kCameras) +
+                             "</cameras><designs>" + repeated("<design/>", kDesigns) +
+                             "</designs></floor></floors></project>";
+    for (const auto& project : {projectFromJson(json), projectFromXml(kvml)}) {
+        ASSERT_TRUE(project);
+        ASSERT_EQ(project->floors.size(), 1u);
+        const auto& designs = project->floors[0].designs;
+        ASSERT_EQ(designs.size(), kDesigns);
+        for (const auto& design : designs) {
+            ASSERT_EQ(design->cameras.size(), kCameras);
+            // The same list, not a copy of it.
+            EXPECT_EQ(&design->cameras[kCameras - 1], &designs[0]->cameras[kCameras - 1]);
+        }
+    }
+}
+
 std::string nested(const std::string& open, const std::string& inner, const std::string& close,
                    size_t depth) {
     std::string text;

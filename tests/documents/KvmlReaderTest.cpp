@@ -50,7 +50,7 @@ TEST(KvmlProject, NoProjectWithoutFloorsOrForMarkupThatDoesNotParse) {
     EXPECT_TRUE(empty->floors.empty());
 }
 
-TEST(KvmlProject, FloorsGiveEachDesignItsOwnCopiesOfTheirCameras) {
+TEST(KvmlProject, FloorsGiveEachDesignTheirCamerasAheadOfItsOwn) {
     const auto project = projectFromXml(R"(<project><name>Two storeys</name><floors>
         <floor><id>2</id><name>Upper</name><height>3</height>
           <cameras><camera><name>Stairs</name></camera></cameras>
@@ -73,7 +73,7 @@ TEST(KvmlProject, FloorsGiveEachDesignItsOwnCopiesOfTheirCameras) {
     EXPECT_EQ(designs[0]->cameras[0]->name, "Stairs");
     EXPECT_EQ(designs[0]->cameras[1]->name, "Bed");
     ASSERT_EQ(designs[1]->cameras.size(), 1u);
-    EXPECT_NE(designs[0]->cameras[0], designs[1]->cameras[0]);
+    EXPECT_EQ(designs[0]->cameras[0], designs[1]->cameras[0]);  // one record for the floor
     EXPECT_EQ(designs[1]->cameras[0]->name, "Stairs");
 }
 
@@ -203,6 +203,9 @@ TEST(KvmlObjects, OpeningsGoToTheFirstWallTheyStandOn) {
         "<line><type>wall</type><points>0 0 0 4 0 0</points></line>"
         "<line><type>wall</type><points>0 0 0 0 4 0</points></line>"
         "<line><type>wall</type><points>4 0 0 0 4 0 4 4 0</points></line>"
+        "<line><type>wall</type><points>-500 2 0 500 2 0</points></line>"  // long, crosses wall 4
+        "<line><type>wall</type><points>10 1.9 0 10 2.1 0</points></line>"
+        "<line><type>wall</type><points>1e12 0 0 1e12 10 0</points></line>"  // far out
         "</lines>";
     const std::tuple<const char*, int, float> cases[] = {
         {"1 0.0009 1", 0, 0.25f},                      // close enough to the first wall
@@ -210,11 +213,13 @@ TEST(KvmlObjects, OpeningsGoToTheFirstWallTheyStandOn) {
         {"5 0 0", -1, 0},                              // beyond the first wall's end
         {"0 0 0", 0, 0},                               // on both ends: the first wall takes it
         {"0 2 0", 1, 0.5f},       {"3 3 0", 2, 0.5f},  // the top of the curve
+        {"10 2 0", 3, 0.51f},                          // on walls 3 and 4: design order holds
+        {"10 2.05 0", 4, 0.75f},  {"300 2 0", 3, 0.8f}, {"1e12 5 0", 5, 0.5f},
     };
     for (const auto& [point, wall, t] : cases) {
         const auto design = designOf(walls + "<objects><object><type>window</type><points>" +
                                      point + "</points></object></objects>");
-        ASSERT_EQ(design->walls.size(), 3u);
+        ASSERT_EQ(design->walls.size(), 6u);
         size_t holding = 0;
         for (size_t i = 0; i < design->walls.size(); ++i) {
             holding += design->walls[i]->openings.size();

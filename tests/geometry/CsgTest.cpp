@@ -84,6 +84,22 @@ TEST(Csg, ATriangleWithoutAreaSwallowsNothing) {
     EXPECT_EQ(test::hitsAlong(result, {1.5f, 1.2f, -1}, {1.5f, 1.2f, 1}), 0);
 }
 
+TEST(Csg, DestroyEmptiesATreeOfAnyDepthWithoutRecursing) {
+    // A chain this long overflows the stack if nodes free their children recursively.
+    CsgNode root;
+    CsgNode* tip = &root;
+    for (int i = 0; i < 200000; ++i) {
+        tip->front = std::make_unique<CsgNode>();
+        tip = tip->front.get();
+        tip->polygons.resize(1);
+    }
+    root.polygons.resize(2);
+    root.destroy();
+    EXPECT_FALSE(root.front);
+    EXPECT_TRUE(root.polygons.empty());
+    EXPECT_TRUE(root.allPolygons().empty());
+}
+
 TEST(Csg, SplitPiecesKeepTheirParentsPlane) {
     CsgPolygon square({{{0, 0, 0}, {0, 0, 1}, 0, 0, 1},
                        {{1, 0, 0}, {0, 0, 1}, 1, 0, 1},
@@ -92,7 +108,7 @@ TEST(Csg, SplitPiecesKeepTheirParentsPlane) {
     // Cut through two opposite corners: two triangles, no sliver.
     const CsgPlane diagonal = CsgPlane::fromPoints({0, 0, 0}, {1, 1, 0}, {0, 0, 1});
     CsgPolygons coplanarFront, coplanarBack, front, back;
-    splitPolygon(diagonal, square, coplanarFront, coplanarBack, front, back);
+    diagonal.splitPolygon(square, coplanarFront, coplanarBack, front, back);
     ASSERT_EQ(front.size(), 1u);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(front[0].vertices.size(), 3u);
@@ -101,7 +117,7 @@ TEST(Csg, SplitPiecesKeepTheirParentsPlane) {
     // Cut across the middle: the new corners take the interpolated texture coordinates.
     front.clear();
     back.clear();
-    splitPolygon({{1, 0, 0}, 0.5f}, square, coplanarFront, coplanarBack, front, back);
+    CsgPlane{{1, 0, 0}, 0.5f}.splitPolygon(square, coplanarFront, coplanarBack, front, back);
     ASSERT_EQ(front.size(), 1u);
     for (const auto& vertex : front[0].vertices) {
         EXPECT_FLOAT_EQ(vertex.u, vertex.position.x);

@@ -14,6 +14,7 @@
 #include "scene/Light.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
+#include "support/LogCapture.h"
 #include "support/RenderScene.h"
 
 namespace kv::viewer::rendering {
@@ -61,6 +62,17 @@ TEST(RenderQueueFiling, SortsPrimitivesIntoTheirLists) {
     solid->setGltfNode(test::meshNode({test::meshOf({bare, bare})}));
     scene.graph.addNode(solid);
     EXPECT_EQ(queue.cutSectionCount(), 2u);
+
+    // The debug listing shows the opaque and transparent entries in their order, not the cut.
+    {
+        test::LogCapture log(util::LogLevel::Debug);
+        queue.dump();
+        EXPECT_THAT(
+            log.texts(),
+            ::testing::ElementsAre("RenderQueue: size=3", "    opaque:", "        node primitive=4",
+                                   "    transparant:", "        node primitive=2",
+                                   "        node primitive=3"));
+    }
 
     scene.graph.removeNode(solid);
     EXPECT_EQ(queue.cutSectionCount(), 0u);

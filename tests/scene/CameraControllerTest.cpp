@@ -163,6 +163,10 @@ TEST(OverviewCameraController, SafeAreaWidensTheFieldOfView) {
         auto camera = makeCamera(2);
         controller.apply(camera, 0);
         EXPECT_NEAR(camera->fov, c.fov, 1e-3f);
+        controller.clearSafeArea();
+        EXPECT_TRUE(controller.isDirty());
+        controller.apply(camera, 0);
+        EXPECT_NEAR(camera->fov, 60, 1e-4f) << "without the safe area the view is as set";
     }
     EXPECT_NEAR(cases[1].fov, 98.21f, 0.01f);
 
