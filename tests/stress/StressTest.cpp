@@ -276,6 +276,11 @@ protected:
     std::shared_ptr<scenegraph::OverviewCameraController> controller;
 };
 
+void expectGlb(const FloorplanRenderer::Bytes& glb) {
+    ASSERT_GE(glb.size(), 12u);
+    EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+}
+
 /// What the GL thread does in one step of the schedule.
 enum class Step {
     Draw,
@@ -334,6 +339,7 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     };
     show(*ground);
 
+    std::thread exporter;
     // While held, the answers wait until this step: designs and floors are replaced under them.
     unsigned heldUntil = 0;
     for (unsigned step = 0; step < steps; ++step) {
@@ -374,13 +380,16 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             }
             break;
         }
-        case Step::Export: {
-            const auto glb = chance(2) ? renderer->exportGltf(chance(2))
-                                       : renderer->exportScene(SceneExportOptions{});
-            ASSERT_GE(glb.size(), 12u);
-            EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+        case Step::Export:
+            if (chance(2)) {
+                expectGlb(chance(2) ? renderer->exportGltf(chance(2))
+                                    : renderer->exportScene(SceneExportOptions{}));
+                break;
+            }
+            // An export may run on any thread, here beside the frames and the answers.
+            if (exporter.joinable()) exporter.join();
+            exporter = std::thread([renderer] { expectGlb(renderer->exportGltf(false)); });
             break;
-        }
         case Step::ReadBack: {
             const auto png = renderer->renderOffscreen(controller, 32, 24, {1, 1, 1, 1});
             ASSERT_GE(png.size(), 8u);
@@ -447,8 +456,11 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             expectOnlyItemsOf(*shown, *renderer);
             break;
         }
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure()) break;
     }
+
+    if (exporter.joinable()) exporter.join();
+    if (HasFatalFailure()) return;
 
     // The end: a new design whose answers are all outstanding when the renderer goes.
     answers.pause();
