@@ -28,6 +28,13 @@ std::shared_ptr<WalkthroughCameraController> walkthrough(jlong handle) {
     return kv::jni::fromHandleAs<WalkthroughCameraController, CameraController>(handle);
 }
 
+/// A new handle to a new controller, held as `CameraController`.
+template <class Controller>
+jlong newController() {
+    std::shared_ptr<CameraController> controller = std::make_shared<Controller>();
+    return kv::jni::makeHandle(std::move(controller));
+}
+
 std::array<float, kMatrixSize> matrixOf(JNIEnv* env, jfloatArray array) {
     if (!array || env->GetArrayLength(array) < kMatrixSize) {
         throw kv::jni::BadArgument("An orientation matrix needs 16 floats");
@@ -44,62 +51,31 @@ std::array<float, kMatrixSize> matrixOf(JNIEnv* env, jfloatArray array) {
 #define KV_WALKTHROUGH(name) \
     Java_com_korvandel_ziraravuverazev_renderer_WalkthroughCameraController_##name
 
+/// The getter and the setter of a float property `Property` of the overview controller.
+#define KV_OVERVIEW_FLOAT_PROPERTY(Property)                                                  \
+    JNIEXPORT jfloat JNICALL KV_OVERVIEW(get##Property)(JNIEnv * env, jclass, jlong handle) { \
+        return guarded(env, [&] { return overview(handle)->get##Property(); });               \
+    }                                                                                         \
+    JNIEXPORT void JNICALL KV_OVERVIEW(set##Property)(JNIEnv * env, jclass, jlong handle,     \
+                                                      jfloat value) {                         \
+        guarded(env, [&] { overview(handle)->set##Property(value); });                        \
+    }
+
 extern "C" {
 
 JNIEXPORT jlong JNICALL KV_OVERVIEW(alloc)(JNIEnv* env, jclass) {
-    return guarded(env, [] {
-        std::shared_ptr<CameraController> controller = std::make_shared<OverviewCameraController>();
-        return kv::jni::makeHandle(std::move(controller));
-    });
+    return guarded(env, newController<OverviewCameraController>);
 }
 
 JNIEXPORT void JNICALL KV_OVERVIEW(delete)(JNIEnv* env, jclass, jlong handle) {
     guarded(env, [&] { kv::jni::deleteHandle<CameraController>(handle); });
 }
 
-JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewDistance)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return overview(handle)->getViewDistance(); });
-}
-
-JNIEXPORT void JNICALL KV_OVERVIEW(setViewDistance)(JNIEnv* env, jclass, jlong handle,
-                                                    jfloat distance) {
-    guarded(env, [&] { overview(handle)->setViewDistance(distance); });
-}
-
-JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewTilt)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return overview(handle)->getViewTilt(); });
-}
-
-JNIEXPORT void JNICALL KV_OVERVIEW(setViewTilt)(JNIEnv* env, jclass, jlong handle, jfloat degrees) {
-    guarded(env, [&] { overview(handle)->setViewTilt(degrees); });
-}
-
-JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewRotation)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return overview(handle)->getViewRotation(); });
-}
-
-JNIEXPORT void JNICALL KV_OVERVIEW(setViewRotation)(JNIEnv* env, jclass, jlong handle,
-                                                    jfloat degrees) {
-    guarded(env, [&] { overview(handle)->setViewRotation(degrees); });
-}
-
-JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewOffsetX)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return overview(handle)->getViewOffsetX(); });
-}
-
-JNIEXPORT void JNICALL KV_OVERVIEW(setViewOffsetX)(JNIEnv* env, jclass, jlong handle,
-                                                   jfloat offset) {
-    guarded(env, [&] { overview(handle)->setViewOffsetX(offset); });
-}
-
-JNIEXPORT jfloat JNICALL KV_OVERVIEW(getViewOffsetY)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return overview(handle)->getViewOffsetY(); });
-}
-
-JNIEXPORT void JNICALL KV_OVERVIEW(setViewOffsetY)(JNIEnv* env, jclass, jlong handle,
-                                                   jfloat offset) {
-    guarded(env, [&] { overview(handle)->setViewOffsetY(offset); });
-}
+KV_OVERVIEW_FLOAT_PROPERTY(ViewDistance)
+KV_OVERVIEW_FLOAT_PROPERTY(ViewTilt)
+KV_OVERVIEW_FLOAT_PROPERTY(ViewRotation)
+KV_OVERVIEW_FLOAT_PROPERTY(ViewOffsetX)
+KV_OVERVIEW_FLOAT_PROPERTY(ViewOffsetY)
 
 JNIEXPORT void JNICALL KV_OVERVIEW(translateOffset)(JNIEnv* env, jclass, jlong handle, jfloat dx,
                                                     jfloat dy) {
@@ -117,11 +93,7 @@ JNIEXPORT void JNICALL KV_OVERVIEW(fitFloorplan)(JNIEnv* env, jclass, jlong hand
 }
 
 JNIEXPORT jlong JNICALL KV_WALKTHROUGH(alloc)(JNIEnv* env, jclass) {
-    return guarded(env, [] {
-        std::shared_ptr<CameraController> controller =
-            std::make_shared<WalkthroughCameraController>();
-        return kv::jni::makeHandle(std::move(controller));
-    });
+    return guarded(env, newController<WalkthroughCameraController>);
 }
 
 JNIEXPORT void JNICALL KV_WALKTHROUGH(delete)(JNIEnv* env, jclass, jlong handle) {

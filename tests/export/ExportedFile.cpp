@@ -6,6 +6,8 @@
 #include <rapidjson/writer.h>
 
 #include "foundation/Json.h"
+#include "scene/Node.h"
+#include "support/GltfBuilder.h"
 
 namespace kv::test {
 namespace {
@@ -63,6 +65,14 @@ int ExportedFile::count(const char* name) const {
 
 ExportedFile exportFile(gltf::GLTFExportSettings settings) {
     return ExportedFile(gltf::GLTFExport(std::move(settings)));
+}
+
+ExportedFile exportMeshes(std::vector<std::shared_ptr<gltf::Mesh>> meshes,
+                          gltf::GLTFExportSettings settings) {
+    auto node = std::make_shared<viewer::scenegraph::Node>("");
+    node->setGltfNode(meshNode(std::move(meshes)));
+    settings.roots = {node};
+    return exportFile(std::move(settings));
 }
 
 std::string jsonText(const rapidjson::Value& value) {

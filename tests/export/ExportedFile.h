@@ -3,10 +3,12 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/GLTFExport.h"
+#include "models/gltf/GlTF.h"
 
 namespace kv::test {
 
@@ -30,6 +32,10 @@ struct ExportedFile {
 
 /// Exports `settings` and takes the container apart.
 ExportedFile exportFile(gltf::GLTFExportSettings settings);
+
+/// Exports `settings` with one root, a scene node that shows `meshes`, in place of its roots.
+ExportedFile exportMeshes(std::vector<std::shared_ptr<gltf::Mesh>> meshes,
+                          gltf::GLTFExportSettings settings = {});
 
 /// Compact JSON text of a value.
 std::string jsonText(const rapidjson::Value& value);

@@ -6,19 +6,16 @@
 
 #include "ExportedFile.h"
 #include "foundation/Image.h"
-#include "scene/Node.h"
 #include "support/GltfBuilder.h"
 
 namespace kv::gltf {
 namespace {
 
-using test::exportFile;
+using test::exportMeshes;
 using test::jsonText;
-using test::meshNode;
 using test::pictureTexture;
 using test::pngFile;
 using test::triangleMesh;
-using SceneNode = viewer::scenegraph::Node;
 
 std::vector<uint8_t> jpegFile(int width, int height) {
     const util::Image picture(width, height, util::Vec4(0.2f, 0.4f, 0.6f, 1));
@@ -40,10 +37,7 @@ test::ExportedFile exportMaterials(const std::vector<std::shared_ptr<Material>>&
     for (const auto& material : materials) {
         meshes.push_back(triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, material));
     }
-    auto node = std::make_shared<SceneNode>("");
-    node->setGltfNode(meshNode(meshes));
-    settings.roots = {node};
-    return exportFile(std::move(settings));
+    return exportMeshes(std::move(meshes), std::move(settings));
 }
 
 std::shared_ptr<Material> commonMaterial(const std::string& name, float transparency,

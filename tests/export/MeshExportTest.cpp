@@ -3,37 +3,17 @@
 #include <cstring>
 
 #include "ExportedFile.h"
-#include "scene/Node.h"
 #include "support/GltfBuilder.h"
 
 namespace kv::gltf {
 namespace {
 
-using test::exportFile;
+using test::exportMeshes;
 using test::floatAccessor;
 using test::indexAccessor;
 using test::jsonText;
-using test::meshNode;
+using test::meshOf;
 using test::trianglePrimitive;
-using SceneNode = viewer::scenegraph::Node;
-
-std::shared_ptr<SceneNode> showing(std::vector<std::shared_ptr<Mesh>> meshes) {
-    auto node = std::make_shared<SceneNode>("");
-    node->setGltfNode(meshNode(std::move(meshes)));
-    return node;
-}
-
-test::ExportedFile exportMeshes(std::vector<std::shared_ptr<Mesh>> meshes,
-                                GLTFExportSettings settings = {}) {
-    settings.roots = {showing(std::move(meshes))};
-    return exportFile(std::move(settings));
-}
-
-std::shared_ptr<Mesh> meshOf(std::vector<Primitive> primitives) {
-    auto mesh = std::make_shared<Mesh>();
-    mesh->primitives = std::move(primitives);
-    return mesh;
-}
 
 float floatAt(const std::vector<uint8_t>& bytes, size_t offset) {
     float value = 0;

@@ -11,6 +11,7 @@
 namespace kv::viewer::scenegraph {
 namespace {
 
+using test::meshOf;
 using test::trianglePrimitive;
 using util::Vec2;
 using util::Vec3;
@@ -43,12 +44,6 @@ std::vector<uint8_t> bytesOf(const std::vector<T>& values) {
 gltf::Primitive withMode(gltf::Primitive primitive, int mode) {
     primitive.mode = mode;
     return primitive;
-}
-
-std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives) {
-    auto mesh = std::make_shared<gltf::Mesh>();
-    mesh->primitives = std::move(primitives);
-    return mesh;
 }
 
 /// Two triangles covering the square from (-1, -1) to (1, 1) in x and z at height y, facing up.

@@ -85,6 +85,12 @@ gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
     return primitive;
 }
 
+std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives) {
+    auto mesh = std::make_shared<gltf::Mesh>();
+    mesh->primitives = std::move(primitives);
+    return mesh;
+}
+
 std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
                                          const std::vector<uint32_t>& indices,
                                          const std::shared_ptr<gltf::Material>& material) {

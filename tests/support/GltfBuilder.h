@@ -32,6 +32,9 @@ gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
                                      const std::vector<uint32_t>& indices,
                                      const std::shared_ptr<gltf::Material>& material = nullptr);
 
+/// A mesh of `primitives`.
+std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives);
+
 /// A mesh of one such primitive.
 std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& positions,
                                          const std::vector<uint32_t>& indices = {},

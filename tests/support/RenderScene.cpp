@@ -73,10 +73,4 @@ gltf::Primitive floorSquare(float x0, float z0, float x1, float z1, float y,
     return quad({{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}}, {0, 1, 0}, material);
 }
 
-std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives) {
-    auto mesh = std::make_shared<gltf::Mesh>();
-    mesh->primitives = std::move(primitives);
-    return mesh;
-}
-
 }  // namespace kv::test

@@ -10,6 +10,7 @@
 #include "render/RenderQueue.h"
 #include "scene/Camera.h"
 #include "scene/Scenegraph.h"
+#include "support/GltfBuilder.h"
 
 namespace kv::test {
 
@@ -46,6 +47,5 @@ gltf::Primitive square(float x0, float y0, float x1, float y1, float z,
 /// coordinates.
 gltf::Primitive floorSquare(float x0, float z0, float x1, float z1, float y,
                             const std::shared_ptr<gltf::Material>& material);
-std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives);
 
 }  // namespace kv::test
