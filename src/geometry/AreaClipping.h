@@ -6,7 +6,8 @@
 #include "geometry/MeshData.h"
 
 // Area meshes cut at a horizontal plane: what lies above goes, and each raised surface that the
-// plane cuts is closed by a cap at the cut. Pure computation on the caller's thread.
+// plane cuts is closed by a cap at the cut. The chaining of cut segments into loops and the filling
+// of a loop also close the walls that the viewer splits. Pure computation on the caller's thread.
 
 namespace kv::engine {
 

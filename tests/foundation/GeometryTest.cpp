@@ -107,6 +107,8 @@ TEST(Geometry, PolygonMeasures) {
     EXPECT_EQ(centroid({{3, 4}, {5, 6}}), Vec2());
     // No area: the sum is not divided.
     EXPECT_THAT(centroid({{0, 0}, {1, 1}, {2, 2}}), IsNear(Vec2()));
+    // A bow tie, whose two loops cancel: its sum is (0, -1).
+    EXPECT_THAT(centroid({{0, 0}, {1, 0}, {0, 1}, {1, 1}}), IsNear(Vec2(0, -1)));
     EXPECT_THAT(polygonNormal(inSpace(kUnitSquare)), IsNear(Vec3(0, 0, 1)));
     EXPECT_THAT(triangleNormal({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), IsNear(Vec3(0, 0, -1)));
 

@@ -83,6 +83,23 @@ TEST(Areas, CutOutsMakeHolesInTheFloorsTheyOverlap) {
     EXPECT_NEAR(test::areaOf(test::trianglesOf(meshes[1])), 2 * 16, 1e-4);
 }
 
+TEST(Areas, ACutOutReachesAsFarAsItsCurves) {
+    // Its points lie beside the floor, but its curved edge bulges 1 m into it.
+    DesignBuilder b;
+    b.area(square(0, 0, 4));
+    auto& cutout = b.area({{5, 1, 0}, {5, 3, 0}, {6, 3, 0}, {6, 1, 0}});
+    cutout.isCutout = true;
+    cutout.points[0].curved = true;
+    cutout.points[0].control = {1, 2, 0};
+    const util::BoundingBox box = areaBounds(cutout);
+    EXPECT_FLOAT_EQ(box.min.x, 3);  // the curve's middle
+    EXPECT_FLOAT_EQ(box.max.x, 6);
+    EXPECT_EQ(box.min.z, 0);
+    EXPECT_EQ(box.max.z, 0);
+    // What the ten chords of the curve enclose left of x = 4 is 0.924 m^2.
+    EXPECT_NEAR(test::areaOf(test::trianglesOf(build(b)[0])), 16 - 0.924, 1e-3);
+}
+
 TEST(Areas, ARaisedSurfaceIsAClosedSolid) {
     for (auto outline : {square(0, 0, 2), reversed(square(0, 0, 2))}) {
         DesignBuilder b({-70, {0, 100}});

@@ -136,6 +136,31 @@ TEST_P(WallGraphInFrame, SamplesACurvedWallAndTrimsItAtItsNeighbour) {
     EXPECT_NEAR(std::abs(util::cross(along, start - origin)), 0.1f, 1e-4f);
 }
 
+TEST_P(WallGraphInFrame, JoinsEachSideFirstWithItsNeighbourAcrossTheSector) {
+    // A T: walls from the origin east (2.5 m), north (3 m) and south (2 m). The east wall's north
+    // face leaves the junction into the sector towards north, so it meets the north wall first;
+    // its south face arrives from the sector towards south and meets the south wall first.
+    DesignBuilder b(GetParam());
+    b.wall({0, 0, 0}, {2, 0, 0});
+    b.wall({0, 0, 0}, {0, 2, 0}, 0.2f, 3.0f);
+    b.wall({0, 0, 0}, {0, -2, 0}, 0.2f, 2.0f);
+    const auto design = b.design();
+    const WallGraph graph(*design);
+    const auto& f = b.frame();
+    const auto& east = graph.walls.at(design->walls[0]);
+    EXPECT_THAT(east.side1->start, IsNear(f(Vec2(0.1f, 0.1f)), 1e-4f));
+    ASSERT_EQ(east.side1->startBands.size(), 1u);
+    EXPECT_EQ(east.side1->startBands[0].top, 2.5f);
+    const auto& arriving = east.side0->endBands;
+    EXPECT_THAT(east.side0->end, IsNear(f(Vec2(0.1f, -0.1f)), 1e-4f));
+    ASSERT_EQ(arriving.size(), 2u);
+    EXPECT_THAT(Vec2(arriving[0].x, arriving[0].y), IsNear(f(Vec2(0.1f, -0.1f)), 1e-4f));
+    EXPECT_EQ(arriving[0].top, 2.0f);
+    EXPECT_THAT(Vec2(arriving[1].x, arriving[1].y), IsNear(f(Vec2(-0.1f, -0.1f)), 1e-4f));
+    EXPECT_EQ(arriving[1].bottom, 2.0f);
+    EXPECT_EQ(arriving[1].top, 2.5f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, WallGraphInFrame, testing::ValuesIn(kFrames));
 
 TEST(WallGraph, MergesCloseEndPointsIntoTheFirst) {
@@ -198,6 +223,38 @@ TEST(WallGraph, AddJointBandAddsOnlyWhatIsUncovered) {
     EXPECT_EQ(list[2].x, 5);
     addJointBand(list, {7, 7, 0.5f, 2.5f});
     EXPECT_EQ(list.size(), 3u);
+}
+
+TEST(WallGraph, ACurveIsTrimmedFromTheEndNearerTheJoint) {
+    // A curve along a line from (0, 0) to (10, 0) has its samples at whole metres; its face lies
+    // 0.1 m off the line. A cross wall at x = 2.5 meets it on segment 2, one at 8.5 on segment 8.
+    const auto wallOf = [](Vec3 a, Vec3 b) {
+        auto wall = std::make_shared<model::Wall>();
+        wall->a = a;
+        wall->b = b;
+        wall->thickness = 0.2f;
+        return wall;
+    };
+    const struct {
+        float x;
+        bool trim;
+        size_t samples;
+        float first, last;
+    } cases[] = {{2.5f, true, 9, 2.4f, 10}, {8.5f, true, 10, 0, 8.4f}, {2.5f, false, 11, 0, 10}};
+    for (const auto& c : cases) {
+        auto curve = wallOf({0, 0, 0}, {10, 0, 0});
+        curve->curved = true;
+        curve->c = {5, 0, 0};
+        const auto curved = std::make_shared<WallEdge>(curve, 1);
+        const auto straight = std::make_shared<WallEdge>(wallOf({c.x, -5, 0}, {c.x, 5, 0}), 1);
+        EdgeEndRef curvedEnd = startOf(curved);
+        Vec2 point;
+        ASSERT_TRUE(joinCurvedEdge(startOf(straight), curvedEnd, c.trim, point));
+        EXPECT_THAT(point, IsNear(Vec2(c.x - 0.1f, 0.1f), 1e-5f));
+        ASSERT_EQ(curved->samples.size(), c.samples) << c.x;
+        EXPECT_NEAR(curved->samples.front().position.x, c.first, 1e-5f) << c.x;
+        EXPECT_NEAR(curved->samples.back().position.x, c.last, 1e-5f) << c.x;
+    }
 }
 
 }  // namespace

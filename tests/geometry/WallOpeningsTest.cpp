@@ -4,6 +4,8 @@
 
 #include "geometry/FloorGeometry.h"
 #include "geometry/OpeningVolumes.h"
+#include "geometry/WallGraph.h"
+#include "geometry/WallOpenings.h"
 #include "support/DesignBuilder.h"
 #include "support/MeshMeasures.h"
 
@@ -135,6 +137,42 @@ TEST(WallOpenings, AnOpeningNearAJunctionCutsIntoTheNextWall) {
         const Vec2 p = b.frame()(Vec2(x, 0));
         const auto all = test::trianglesOf(meshes);
         EXPECT_EQ(test::hitsAlong(all, meshPoint(p - across, 1), meshPoint(p + across, 1)), 0) << x;
+    }
+}
+
+TEST(WallOpenings, NeighbourOpeningsAreFoundBeyondEitherEndWhicheverWayTheNeighbourRuns) {
+    // The wall from `a` to `b` and the walls that continue it, each with an opening at `t`.
+    struct Neighbour {
+        Vec3 a, b;
+        float t, width;
+    };
+    const struct {
+        Vec3 a, b;
+        std::vector<Neighbour> neighbours;
+        float expected;  // the opening's place along the first wall
+    } cases[] = {
+        {{0, 0, 0}, {4, 0, 0}, {{{4, 0, 0}, {8, 0, 0}, 0.05f, 1}}, 1.05f},
+        {{0, 0, 0}, {4, 0, 0}, {{{8, 0, 0}, {4, 0, 0}, 0.95f, 1}}, 1.05f},
+        {{4, 0, 0}, {8, 0, 0}, {{{0, 0, 0}, {4, 0, 0}, 0.95f, 1}}, -0.05f},
+        {{4, 0, 0}, {8, 0, 0}, {{{4, 0, 0}, {0, 0, 0}, 0.05f, 1}}, -0.05f},
+        // Two walls on: the opening 0.04 past the second junction is wide enough to reach back.
+        {{0, 0, 0},
+         {4, 0, 0},
+         {{{4, 0, 0}, {6, 0, 0}, 0.5f, 0}, {{6, 0, 0}, {10, 0, 0}, 0.01f, 5}},
+         1.51f},
+    };
+    for (const auto& c : cases) {
+        DesignBuilder b({25, {-40, 60}});
+        b.wall(c.a, c.b);
+        for (const auto& n : c.neighbours) {
+            auto& wall = b.wall(n.a, n.b);
+            if (n.width > 0) b.opening(wall, n.t, "", n.width, 2);
+        }
+        const auto design = b.design();
+        const WallGraph graph(*design);
+        const auto found = collectNeighbourOpenings(graph, *design->walls[0]);
+        ASSERT_EQ(found.size(), 1u) << c.expected;
+        EXPECT_NEAR(found[0].t, c.expected, 1e-4f);
     }
 }
 
