@@ -239,6 +239,8 @@ TEST(AreaClipping, CutsASolidAndCapsIt) {
     EXPECT_EQ(meshes[3].material, "wallTop");
     const auto cap = test::trianglesOf(meshes[3]);
     EXPECT_NEAR(test::areaOf(cap), 4, 1e-4);
+    // The cut pieces of each side make one straight run, also where the loop closes.
+    EXPECT_EQ(meshes[3].vertices.size(), 4u);
     EXPECT_TRUE(facesUp(cap));
     auto solid = test::trianglesOf(meshes[0]);
     for (const auto& v : meshes[0].vertices) EXPECT_LE(v.position.y, 0.6f + 1e-5f);
@@ -249,6 +251,18 @@ TEST(AreaClipping, CutsASolidAndCapsIt) {
     EXPECT_EQ(meshes[2].name, "area_2");
     EXPECT_TRUE(meshes[2].vertices.empty());
     EXPECT_TRUE(meshes[2].faces.empty());
+}
+
+TEST(AreaClipping, LeavesMeshesOtherThanAreasAlone) {
+    MeshVertex high;
+    high.position = {0, 5, 0};
+    std::vector<MeshData> meshes{{"wall_0_left", "wall", {high, high, high}, {{0, 1, 2}}}};
+    meshes[0].vertices[1].position.x = 1;
+    meshes[0].vertices[2].position.z = 1;
+    clipAreaMeshes(meshes, 1);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0].vertices.size(), 3u);
+    EXPECT_EQ(meshes[0].faces.size(), 1u);
 }
 
 TEST(AreaClipping, SplitsATriangleByThePlane) {
