@@ -1,6 +1,7 @@
 // Model bytes from the outside, GLB or MessagePack, through the readers to placed items in a
 // scene, their bounds, a pick through them and the GLB export of the scene.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,46 @@ extern "C" int __wrap_stbi_info_from_memory(const unsigned char*, int, int*, int
     return 0;
 }
 
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
 namespace {
 
 using kv::util::BoundingBox;
+
+/// Magic, version, total length, then the JSON chunk's length and type.
+constexpr size_t kGlbHeader = 20;
+
+uint32_t readWord(const uint8_t* bytes) {
+    uint32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+void writeWord(uint8_t* bytes, size_t value) {
+    const auto word = static_cast<uint32_t>(value);
+    std::memcpy(bytes, &word, 4);
+}
+
+/// Mutates the JSON chunk of a GLB container and mends the container's lengths to fit, so that
+/// changes to the glTF text reach the glTF reader rather than ending at the container's checks.
+/// False when the bytes hold no such chunk.
+bool mutateGlbJson(uint8_t* data, size_t& size, size_t maxSize) {
+    if (size < kGlbHeader || std::memcmp(data, "glTF", 4) != 0) return false;
+    const size_t jsonLength = readWord(data + 12);
+    const size_t total = readWord(data + 8);
+    if (total > size || jsonLength > total - std::min(total, kGlbHeader)) return false;
+    const size_t restLength = size - kGlbHeader - jsonLength;
+    if (maxSize <= kGlbHeader + restLength) return false;
+    std::vector<uint8_t> json(data + kGlbHeader, data + kGlbHeader + jsonLength);
+    json.resize(maxSize - kGlbHeader - restLength);
+    const size_t mutated = LLVMFuzzerMutate(json.data(), jsonLength, json.size());
+    std::memmove(data + kGlbHeader + mutated, data + kGlbHeader + jsonLength, restLength);
+    std::memcpy(data + kGlbHeader, json.data(), mutated);
+    writeWord(data + 8, total - jsonLength + mutated);
+    writeWord(data + 12, mutated);
+    size = kGlbHeader + mutated + restLength;
+    return true;
+}
 using kv::util::Vec3;
 using kv::util::Vec4;
 using kv::viewer::scenegraph::Node;
@@ -71,6 +109,13 @@ void pickThrough(const Node& root, const BoundingBox& box) {
 }
 
 }  // namespace
+
+/// Every other mutation of a GLB container changes its glTF text only; the rest change any byte.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    if (seed % 2 == 0 && mutateGlbJson(data, size, maxSize)) return size;
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

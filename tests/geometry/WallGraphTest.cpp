@@ -136,6 +136,31 @@ TEST_P(WallGraphInFrame, SamplesACurvedWallAndTrimsItAtItsNeighbour) {
     EXPECT_NEAR(std::abs(util::cross(along, start - origin)), 0.1f, 1e-4f);
 }
 
+TEST_P(WallGraphInFrame, JoinsEachSideFirstWithItsNeighbourAcrossTheSector) {
+    // A T: walls from the origin east (2.5 m), north (3 m) and south (2 m). The east wall's north
+    // face leaves the junction into the sector towards north, so it meets the north wall first;
+    // its south face arrives from the sector towards south and meets the south wall first.
+    DesignBuilder b(GetParam());
+    b.wall({0, 0, 0}, {2, 0, 0});
+    b.wall({0, 0, 0}, {0, 2, 0}, 0.2f, 3.0f);
+    b.wall({0, 0, 0}, {0, -2, 0}, 0.2f, 2.0f);
+    const auto design = b.design();
+    const WallGraph graph(*design);
+    const auto& f = b.frame();
+    const auto& east = graph.walls.at(design->walls[0]);
+    EXPECT_THAT(east.side1->start, IsNear(f(Vec2(0.1f, 0.1f)), 1e-4f));
+    ASSERT_EQ(east.side1->startBands.size(), 1u);
+    EXPECT_EQ(east.side1->startBands[0].top, 2.5f);
+    const auto& arriving = east.side0->endBands;
+    EXPECT_THAT(east.side0->end, IsNear(f(Vec2(0.1f, -0.1f)), 1e-4f));
+    ASSERT_EQ(arriving.size(), 2u);
+    EXPECT_THAT(Vec2(arriving[0].x, arriving[0].y), IsNear(f(Vec2(0.1f, -0.1f)), 1e-4f));
+    EXPECT_EQ(arriving[0].top, 2.0f);
+    EXPECT_THAT(Vec2(arriving[1].x, arriving[1].y), IsNear(f(Vec2(-0.1f, -0.1f)), 1e-4f));
+    EXPECT_EQ(arriving[1].bottom, 2.0f);
+    EXPECT_EQ(arriving[1].top, 2.5f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, WallGraphInFrame, testing::ValuesIn(kFrames));
 
 TEST(WallGraph, MergesCloseEndPointsIntoTheFirst) {

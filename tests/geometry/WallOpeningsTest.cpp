@@ -4,7 +4,10 @@
 
 #include "geometry/FloorGeometry.h"
 #include "geometry/OpeningVolumes.h"
+#include "geometry/WallGraph.h"
+#include "geometry/WallOpenings.h"
 #include "support/DesignBuilder.h"
+#include "support/Matchers.h"
 #include "support/MeshMeasures.h"
 
 namespace kv::engine {
@@ -138,6 +141,42 @@ TEST(WallOpenings, AnOpeningNearAJunctionCutsIntoTheNextWall) {
     }
 }
 
+TEST(WallOpenings, NeighbourOpeningsAreFoundBeyondEitherEndWhicheverWayTheNeighbourRuns) {
+    // The wall from `a` to `b` and the walls that continue it, each with an opening at `t`.
+    struct Neighbour {
+        Vec3 a, b;
+        float t, width;
+    };
+    const struct {
+        Vec3 a, b;
+        std::vector<Neighbour> neighbours;
+        float expected;  // the opening's place along the first wall
+    } cases[] = {
+        {{0, 0, 0}, {4, 0, 0}, {{{4, 0, 0}, {8, 0, 0}, 0.05f, 1}}, 1.05f},
+        {{0, 0, 0}, {4, 0, 0}, {{{8, 0, 0}, {4, 0, 0}, 0.95f, 1}}, 1.05f},
+        {{4, 0, 0}, {8, 0, 0}, {{{0, 0, 0}, {4, 0, 0}, 0.95f, 1}}, -0.05f},
+        {{4, 0, 0}, {8, 0, 0}, {{{4, 0, 0}, {0, 0, 0}, 0.05f, 1}}, -0.05f},
+        // Two walls on: the opening 0.04 past the second junction is wide enough to reach back.
+        {{0, 0, 0},
+         {4, 0, 0},
+         {{{4, 0, 0}, {6, 0, 0}, 0.5f, 0}, {{6, 0, 0}, {10, 0, 0}, 0.01f, 5}},
+         1.51f},
+    };
+    for (const auto& c : cases) {
+        DesignBuilder b({25, {-40, 60}});
+        b.wall(c.a, c.b);
+        for (const auto& n : c.neighbours) {
+            auto& wall = b.wall(n.a, n.b);
+            if (n.width > 0) b.opening(wall, n.t, "", n.width, 2);
+        }
+        const auto design = b.design();
+        const WallGraph graph(*design);
+        const auto found = collectNeighbourOpenings(graph, *design->walls[0]);
+        ASSERT_EQ(found.size(), 1u) << c.expected;
+        EXPECT_NEAR(found[0].t, c.expected, 1e-4f);
+    }
+}
+
 TEST(WallOpenings, ANeighbourOpeningOutOfReachIsNotCollected) {
     DesignBuilder b;
     b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
@@ -219,6 +258,26 @@ TEST(WallOpenings, OpeningsAreRaisedToTheirWallsBase) {
     EXPECT_FLOAT_EQ(o.position.z, 0.52f);
     EXPECT_FLOAT_EQ(o.position.x, 2);
     EXPECT_FLOAT_EQ(o.position.y, 0);
+}
+
+TEST(WallOpenings, AnOpeningStandsInTheMiddleOfItsWallsThickness) {
+    // Balance 0 puts the whole thickness on the left of a to b, balance 1 on the right.
+    const struct {
+        float balance;
+        bool curved;
+        Vec2 middle;
+    } cases[] = {{0.5f, false, {2, 0}},   {0, false, {2, 0.1f}}, {1, false, {2, -0.1f}},
+                 {0.5f, true, {3, 1.5f}}, {0, true, {3, 1.6f}},  {1, true, {3, 1.4f}}};
+    for (const auto& c : cases) {
+        DesignBuilder b({30, {10, -5}});
+        auto& wall = c.curved ? b.curvedWall({0, 0, 0}, {6, 0, 0}, {3, 3, 0}, kThickness, kHeight)
+                              : b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
+        wall.balance = c.balance;
+        auto& o = b.opening(wall, 0.5f, "", 0.8f, 1);
+        buildFloorGeometry(*b.design(), false, 0);
+        EXPECT_THAT(o.position.xy(), test::IsNear(b.frame()(c.middle), 1e-4f))
+            << c.balance << (c.curved ? " curved" : "");
+    }
 }
 
 }  // namespace
