@@ -119,15 +119,54 @@ TEST(Areas, ARaisedSurfaceIsAClosedSolid) {
     }
 }
 
+TEST(Areas, TheSidesOfASolidFollowCurvesAndSlopes) {
+    // A square from z 0 at y = 0 to z 1 at y = 2, whose east edge bulges out to x = 2.5.
+    DesignBuilder b;
+    auto& surface = b.area({{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 1}}, "custom_area");
+    surface.thickness = 0.5f;
+    surface.points[1].curved = true;
+    surface.points[1].control = {3, 1, 0.5f};
+    const auto meshes = build(b);
+    // The curve's quads share smoothed normals: at its middle, square to the curve.
+    int middle = 0;
+    for (const auto& v : meshes[0].vertices) {
+        if (v.normal.y != 0 || std::abs(v.position.x - 2.5f) > 1e-5f ||
+            std::abs(v.position.z - 1) > 1e-5f) {
+            continue;
+        }
+        ++middle;
+        EXPECT_NEAR(v.normal.x, 1, 1e-5) << v.position.y;
+    }
+    EXPECT_EQ(middle, 4);
+    // The sloped west edge climbs 1 m over 2 m towards (0, 2): there the texture's top row is
+    // shifted along by 1 / sqrt(2^2 + 1 + 1) of the thickness.
+    for (const float y : {0.0f, 2.0f}) {
+        float bottomU = NAN, topU = NAN;
+        for (const auto& v : meshes[0].vertices) {
+            if (std::abs(v.normal.x + 1) > 1e-5f || v.position.x != 0 || v.position.z != y)
+                continue;
+            (v.position.y == y / 2 ? bottomU : topU) = v.u;
+        }
+        EXPECT_NEAR(topU - bottomU, 0.5f / std::sqrt(6.0f), 1e-5) << y;
+    }
+}
+
 TEST(Areas, AThinSurfaceHasNoSides) {
     DesignBuilder b;
     b.area(square(0, 0, 1), "custom_area").thickness = 0.0001f;
     b.area(square(0, 0, 1), "custom_area").thickness = 0.0002f;
+    b.area(square(0, 0, 1), "custom_area");
     const auto meshes = build(b);
     EXPECT_EQ(meshes[0].name, "area_0");
     EXPECT_EQ(meshes[0].vertices.size(), 12u);  // two triangles on top, two below
     EXPECT_EQ(meshes[1].name, "area_3d_1");
     EXPECT_EQ(meshes[1].vertices.size(), 12u + 16u);
+    // Without a thickness the bottom still lies 0.0001 below the top, facing down.
+    ASSERT_EQ(meshes[2].vertices.size(), 12u);
+    for (size_t i = 6; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(meshes[2].vertices[i].position.y, -1e-4f);
+        EXPECT_FLOAT_EQ(meshes[2].vertices[i].normal.y, -1);
+    }
 }
 
 TEST(Areas, AFinelyDrawnCircleKeepsItsShape) {

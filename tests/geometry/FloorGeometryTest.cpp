@@ -406,6 +406,26 @@ TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
     }
 }
 
+TEST(FloorGeometry, UnderACutTheTopTakesTheCornerOfTheBandThatHoldsTheCut) {
+    // The higher wall's inner corner is (-0.1, 0.1) up to 2.5 m, where the lower wall ends, and
+    // (-0.1, 0) above it.
+    for (const auto& [cut, corner] :
+         {std::pair{0.0f, Vec2(-0.1f, 0)}, {2.8f, Vec2(-0.1f, 0)}, {2.0f, Vec2(-0.1f, 0.1f)}}) {
+        DesignBuilder b;
+        b.wall({-2, 0, 0}, {0, 0, 0});
+        b.wall({0, 0, 0}, {0, 2, 0}, 0.2f, 3.0f);
+        const auto tops = partsOf(buildFloorGeometry(*b.design(), false, cut), "wall_1_top");
+        ASSERT_EQ(tops.size(), 1u);
+        // The top itself, without the step where the lower wall ends.
+        bool found = false;
+        for (const auto& v : tops[0].vertices) {
+            if (v.position.y != (cut == 0 ? 3.0f : cut)) continue;
+            found |= util::length(Vec2(v.position.x, v.position.z) - corner) < 1e-4f;
+        }
+        EXPECT_TRUE(found) << cut;
+    }
+}
+
 TEST(FloorGeometry, ACutCapsTheWallsAndLeavesOutThoseAbove) {
     DesignBuilder b;
     b.wall({0, 0, 0}, {4, 0, 0});
