@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "scene/Camera.h"
 #include "scene/Scenegraph.h"
 
 namespace kv::viewer::scenegraph {
@@ -49,6 +50,34 @@ BENCHMARK(attachUpdateRemove)->Arg(500)->Arg(5000);
 // square of the count would give 40 and more.
 const bench::Ratio kScaling("5,000 items / 500 items", "attachUpdateRemove/5000",
                             "attachUpdateRemove/500", 25);
+
+/// The update of a frame in which only the camera moved, in a scene of n items of two nodes each
+/// below a layer.
+void updateWithOnlyTheCameraMoving(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Scenegraph scene;
+    auto layer = std::make_shared<Node>("furniture");
+    scene.addNode(layer);
+    for (int i = 0; i < n; ++i) {
+        auto item = std::make_shared<Node>("item");
+        item->translate({static_cast<float>(i), 0, 0});
+        scene.addNode(item, layer);
+        scene.addNode(std::make_shared<Node>("part"), item);
+    }
+    const auto camera = std::make_shared<Camera>("camera");
+    scene.addNode(camera);
+    scene.update(0);
+    for (auto _ : state) {
+        camera->translate({0.01f, 0, 0});
+        benchmark::DoNotOptimize(scene.update(0));
+    }
+}
+BENCHMARK(updateWithOnlyTheCameraMoving)->Arg(500)->Arg(5000);
+// The items' subtree holds nothing dirty and is passed over; a walk over every node would give
+// 10 or more.
+const bench::Ratio kCameraOnly("frame update with only the camera moving, 5,000 items / 500",
+                               "updateWithOnlyTheCameraMoving/5000",
+                               "updateWithOnlyTheCameraMoving/500", 2);
 
 }  // namespace
 }  // namespace kv::viewer::scenegraph

@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                           ? kv::engine::projectFromXml(text)
                                                           : kv::engine::projectFromJson(text);
     if (!project) return 0;
+    // The floor builder builds without a cut; half of the inputs are also built cut through the
+    // walls, as the viewer's cut section is, which costs as much again.
+    const bool cut = size % 2 == 0;
     bool groupWallParts = false;
     for (const auto& floor : project->floors) {
         for (const auto& design : floor.designs) {
-            // A cut through the walls and no cut, as the viewer builds them.
-            (void)kv::engine::buildFloorGeometry(*design, false, 1.2f);
+            if (cut) (void)kv::engine::buildFloorGeometry(*design, false, 1.2f);
             buildFloor(*design, groupWallParts);
             groupWallParts = !groupWallParts;
         }

@@ -24,7 +24,7 @@ AssetManager::AssetManager(std::shared_ptr<util::Http> client) : client_(std::mo
 
 void AssetManager::loadAsset(const std::string& url, const ModelCallback& onLoaded, bool cache) {
     LogMessage(LogLevel::Debug, kTag) << "loadAsset: " << url;
-    const auto deliver = [onLoaded](const LoadedModel& loaded) {
+    const auto deliver = [onLoaded](const CachedModel& loaded) {
         onLoaded(loaded.model, loaded.bounds);
     };
     // The handlers hold the manager until the download has been delivered.
@@ -41,7 +41,7 @@ void AssetManager::loadAsset(const std::string& url, const ModelCallback& onLoad
 
 void AssetManager::modelArrived(const std::string& url, const std::vector<unsigned char>& bytes) {
     LogMessage(LogLevel::Debug, kTag) << "success: " << url;
-    LoadedModel loaded;
+    CachedModel loaded;
     if (bytes.empty()) {
         LogMessage(LogLevel::Error) << "Empty download: " << url;
     } else if (endsWithGlb(url)) {
@@ -54,7 +54,7 @@ void AssetManager::modelArrived(const std::string& url, const std::vector<unsign
 
 void AssetManager::assetLoaded(const std::string& url, const std::shared_ptr<gltf::GlTF>& model,
                                const util::BoundingBox& bounds) {
-    models_.deliver(url, LoadedModel{model, bounds},
+    models_.deliver(url, CachedModel{model, bounds},
                     [&] { LogMessage(LogLevel::Debug, kTag) << "assetLoaded: " << url; });
 }
 

@@ -47,8 +47,9 @@ public:
     void clearAssetCache();
 
 private:
-    struct LoadedModel {
-        std::shared_ptr<gltf::GlTF> model;
+    /// A decoded model and the box of its default scene, as kept and delivered.
+    struct CachedModel {
+        std::shared_ptr<gltf::GlTF> model;  ///< Empty for a load that failed.
         util::BoundingBox bounds;
     };
 
@@ -56,7 +57,9 @@ private:
     void imageArrived(const std::string& url, const std::vector<unsigned char>& bytes);
 
     std::shared_ptr<util::Http> client_;
-    DownloadTable<LoadedModel> models_;
+    /// The model cache and the requests waiting for a download, by URL.
+    DownloadTable<CachedModel> models_;
+    /// The same for pictures, which are kept whatever happens.
     DownloadTable<std::shared_ptr<util::Image>> images_{true};
 };
 

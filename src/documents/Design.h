@@ -190,7 +190,8 @@ class CameraList {
 public:
     using Cameras = std::vector<std::shared_ptr<Camera>>;
 
-    class const_iterator {
+    // Named as the standard containers name theirs, which generic code and matchers look for.
+    class const_iterator {  // NOLINT(readability-identifier-naming)
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = std::shared_ptr<Camera>;
@@ -225,7 +226,7 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     /// Appends one of the design's own cameras.
-    void push_back(std::shared_ptr<Camera> camera) { own_.push_back(std::move(camera)); }
+    void append(std::shared_ptr<Camera> camera) { own_.push_back(std::move(camera)); }
     /// Gives the design its floor's cameras, replacing any it was given before.
     void shareFloorCameras(std::shared_ptr<const Cameras> cameras, bool aheadOfOwn) {
         floor_ = std::move(cameras);

@@ -521,7 +521,7 @@ std::shared_ptr<model::Camera> readCamera(const XMLElement& element) {
 
 void readCamerasXml(const XMLElement* cameras, model::Design& design) {
     forEachChild(cameras, "camera",
-                 [&](const XMLElement& camera) { design.cameras.push_back(readCamera(camera)); });
+                 [&](const XMLElement& camera) { design.cameras.append(readCamera(camera)); });
 }
 
 /// The cameras of a floor's `cameras` element (which may be absent), read once for all its designs.

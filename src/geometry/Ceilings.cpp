@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_map>
 
 #include "foundation/Geometry.h"
+#include "foundation/PlanGrid.h"
 #include "geometry/Limits.h"
 #include "geometry/WallCurve.h"
 #include "geometry/WallGraph.h"
@@ -193,43 +192,25 @@ class SegmentIndex {
 public:
     explicit SegmentIndex(const std::vector<CeilingSegment>& segments) : segments_(segments) {
         for (size_t i = 0; i < segments.size(); ++i) {
-            const auto [x, y] = cellOf(segments[i].start.position.xy());
-            cells_[key(x, y)].push_back(i);
+            grid_.insert(i, segments[i].start.position.xy());
         }
     }
 
     /// The indices of the segments that start within `kContinues` of `p`, ascending.
     std::vector<size_t> near(const Vec2& p, const std::vector<bool>& alive) const {
         std::vector<size_t> found;
-        const auto [cx, cy] = cellOf(p);
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const auto cell = cells_.find(key(cx + dx, cy + dy));
-                if (cell == cells_.end()) continue;
-                for (size_t i : cell->second) {
-                    if (alive[i] &&
-                        util::length(segments_[i].start.position.xy() - p) < kContinues) {
-                        found.push_back(i);
-                    }
-                }
+        grid_.forEachAround(p, [&](size_t i) {
+            if (alive[i] && util::length(segments_[i].start.position.xy() - p) < kContinues) {
+                found.push_back(i);
             }
-        }
+        });
         std::sort(found.begin(), found.end());
         return found;
     }
 
 private:
-    static constexpr double kCell = 2.0 * kContinues;
-    static std::pair<int64_t, int64_t> cellOf(const Vec2& p) {
-        return {static_cast<int64_t>(std::floor(p.x / kCell)),
-                static_cast<int64_t>(std::floor(p.y / kCell))};
-    }
-    static uint64_t key(int64_t x, int64_t y) {
-        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
-    }
-
     const std::vector<CeilingSegment>& segments_;
-    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    util::PlanGrid grid_{2.0 * kContinues};
 };
 
 void appendCeilingEdge(const CeilingSegment& segment, CeilingPolygon& polygon,

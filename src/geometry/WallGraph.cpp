@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "foundation/Geometry.h"
+#include "foundation/PlanGrid.h"
 #include "geometry/Limits.h"
 #include "geometry/WallCurve.h"
 
@@ -38,52 +38,28 @@ public:
     void add(Vec3* point) { points_.push_back(point); }
 
     void merge() {
-        for (size_t i = 0; i < points_.size(); ++i) insert(i);
+        for (size_t i = 0; i < points_.size(); ++i) grid_.insert(i, points_[i]->xy());
+        std::vector<size_t> near;
         for (Vec3* p : points_) {
-            const auto [cx, cy] = cellOf(*p);
-            std::vector<size_t> near;
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                for (int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto found = cells_.find(key(cx + dx, cy + dy));
-                    if (found != cells_.end())
-                        near.insert(near.end(), found->second.begin(), found->second.end());
-                }
-            }
+            // Collected first: a merge moves points between cells.
+            near.clear();
+            grid_.forEachAround(p->xy(), [&](size_t j) { near.push_back(j); });
             for (size_t j : near) {
                 Vec3& q = *points_[j];
                 if (q.x == p->x && q.y == p->y) continue;
                 if (util::length(q.xy() - p->xy()) < kMergeDistance) {
-                    erase(j);
+                    grid_.erase(j, q.xy());
                     q.x = p->x;
                     q.y = p->y;
-                    insert(j);
+                    grid_.insert(j, q.xy());
                 }
             }
         }
     }
 
 private:
-    static constexpr double kCell = 2.0 * kMergeDistance;
-
-    static std::pair<int64_t, int64_t> cellOf(const Vec3& p) {
-        return {static_cast<int64_t>(std::floor(p.x / kCell)),
-                static_cast<int64_t>(std::floor(p.y / kCell))};
-    }
-    static uint64_t key(int64_t x, int64_t y) {
-        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
-    }
-    void insert(size_t i) {
-        const auto [cx, cy] = cellOf(*points_[i]);
-        cells_[key(cx, cy)].push_back(i);
-    }
-    void erase(size_t i) {
-        const auto [cx, cy] = cellOf(*points_[i]);
-        auto& cell = cells_[key(cx, cy)];
-        cell.erase(std::find(cell.begin(), cell.end(), i));
-    }
-
     std::vector<Vec3*> points_;
-    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    util::PlanGrid grid_{2.0 * kMergeDistance};
 };
 
 void makeHeightsPositive(model::Wall& wall) {

@@ -27,7 +27,6 @@ public:
     void draw();
 
     const std::vector<util::Vec4>& colors() const { return colours_; }
-    bool isHorizontal() const { return horizontal_; }
     /// x, y, r, g, b, a per vertex, two vertices per stop.
     const std::vector<float>& vertices() const { return vertices_; }
 

@@ -21,7 +21,7 @@ public:
     bool empty() const { return size() == 0; }
     const Pointer& operator[](size_t i) const { return slots_[first_ + i]; }
 
-    void push_back(Pointer child) { slots_.push_back(std::move(child)); }
+    void append(Pointer child) { slots_.push_back(std::move(child)); }
     void assign(std::vector<Pointer> children) {
         slots_ = std::move(children);
         first_ = 0;

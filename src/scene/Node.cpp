@@ -66,7 +66,7 @@ void Node::setGltfNode(const std::shared_ptr<gltf::Node>& content) {
             child->parent_ = weak_from_this();
             child->shareMutex(mutex);
         }
-        // The new children come dirty, and so does the tree below them.
+        // The new children are dirty, so this node has changes below it.
         dirtyBelow_ = true;
     }
     markDirty();

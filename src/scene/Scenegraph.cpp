@@ -43,7 +43,7 @@ void Scenegraph::addNode(const std::shared_ptr<Node>& node, const std::shared_pt
     node->scenegraph_ = p->scenegraph_;
     node->parent_ = p;
     node->setCutHeight(p->cutHeight);
-    p->children_.push_back(node);
+    p->children_.append(node);
     // Forced, so that a subtree that was clean elsewhere is valid under its new parent before
     // anyone hears of it.
     node->update(p, true, 0);

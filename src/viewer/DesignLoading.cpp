@@ -27,20 +27,6 @@ namespace {
 constexpr float kItemLayerTurn = -90.0f;
 const util::Vec3 kXAxis{1, 0, 0};
 
-gltf::Extra intExtra(int value) {
-    gltf::Extra extra;
-    extra.type = gltf::ExtraType::Int;
-    extra.intValue = value;
-    return extra;
-}
-
-gltf::Extra stringExtra(const std::string& text) {
-    gltf::Extra extra;
-    extra.type = gltf::ExtraType::String;
-    extra.stringValue = text;
-    return extra;
-}
-
 using ItemList = std::vector<std::shared_ptr<data::Item>>;
 
 ItemList makeItems(const FloorplanRenderer::ObjectList& objects, const engine::Asset& asset) {
@@ -80,8 +66,8 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     MaterialMap knownMaterials;
     {
         const scenegraph::SceneLock lock = scenegraph->lockScene();
-        floorplanNode->extras["kv_design_id"] = intExtra(design.id);
-        floorplanNode->extras["kv_design_name"] = stringExtra(design.name);
+        floorplanNode->extras["kv_design_id"] = gltf::intExtra(design.id);
+        floorplanNode->extras["kv_design_name"] = gltf::stringExtra(design.name);
         planBounds.reset();
         knownMaterials = materials;
     }
@@ -106,7 +92,8 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     progress->addTotal(1);  // the catalogue query, finished when it has ended
     resourceManager->fetchAssetInfo(
         builder.itemIds(),
-        [weakSelf, generation, groups = builder.itemGroups(), progress](engine::Asset asset) {
+        [weakSelf, generation, groups = builder.itemGroups(),
+         progress](const engine::Asset& asset) {
             if (auto renderer = weakSelf.lock()) {
                 renderer->receiveAsset(asset, generation, groups, progress);
             }
@@ -117,7 +104,7 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     resourceManager->fetchSliceAssets(
         builder.openingIds(),
         [weakSelf, groups = builder.openingGroups(), wallNodes = builder.openingWallNodes(),
-         progress](engine::Asset asset) {
+         progress](const engine::Asset& asset) {
             if (auto renderer = weakSelf.lock()) {
                 renderer->receiveOpening(asset, groups, wallNodes, progress);
             }

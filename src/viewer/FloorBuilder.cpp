@@ -39,12 +39,7 @@ std::string groupKeyOf(const std::string& name) {
 gltf::Extra floatTriple(float x, float y, float z) {
     gltf::Extra extra;
     extra.type = gltf::ExtraType::Array;
-    for (float value : {x, y, z}) {
-        gltf::Extra component;
-        component.type = gltf::ExtraType::Float;
-        component.floatValue = value;
-        extra.arrayValue.push_back(component);
-    }
+    for (float value : {x, y, z}) extra.arrayValue.push_back(gltf::floatExtra(value));
     return extra;
 }
 

@@ -192,8 +192,8 @@ public:
     /// furniture hidden.
     void resetScene();
     /// Completes the given materials from the catalogue: colours, names and textures.
-    void loadMaterials(std::vector<std::string> ids, MaterialMap materials,
-                       std::shared_ptr<ProgressAccumulator> progress);
+    void loadMaterials(const std::vector<std::string>& ids, MaterialMap materials,
+                       const std::shared_ptr<ProgressAccumulator>& progress);
 
     // Other floors. GL thread.
 

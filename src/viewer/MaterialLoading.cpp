@@ -44,13 +44,6 @@ struct MaterialLoad {
     std::set<std::string> answered;
 };
 
-gltf::Extra stringExtra(const std::string& text) {
-    gltf::Extra extra;
-    extra.type = gltf::ExtraType::String;
-    extra.stringValue = text;
-    return extra;
-}
-
 /// The colour has changed: a metallic-roughness block that a program derived from the old one is
 /// dropped, so that it is derived again.
 void setColour(gltf::Material& material, const util::Vec4& colour) {
@@ -131,9 +124,9 @@ void materialArrived(const std::shared_ptr<MaterialLoad>& load, const engine::Ma
     if (!renderer) return;
     {
         const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
-        if (!record.name.empty()) material->extras["kv_name"] = stringExtra(record.name);
+        if (!record.name.empty()) material->extras["kv_name"] = gltf::stringExtra(record.name);
         if (!record.className.empty()) {
-            material->extras["kv_class_name"] = stringExtra(record.className);
+            material->extras["kv_class_name"] = gltf::stringExtra(record.className);
         }
         setColour(*material, record.color);
         if (!record.texture.empty()) {
@@ -183,8 +176,8 @@ void queryEnded(const std::shared_ptr<MaterialLoad>& load) {
 
 }  // namespace
 
-void FloorplanRenderer::loadMaterials(std::vector<std::string> ids, MaterialMap targets,
-                                      std::shared_ptr<ProgressAccumulator> progress) {
+void FloorplanRenderer::loadMaterials(const std::vector<std::string>& ids, MaterialMap targets,
+                                      const std::shared_ptr<ProgressAccumulator>& progress) {
     auto load = std::make_shared<MaterialLoad>();
     load->renderer = weak_from_this();
     load->materials = std::move(targets);
@@ -192,7 +185,7 @@ void FloorplanRenderer::loadMaterials(std::vector<std::string> ids, MaterialMap 
     load->progress = progress;
     progress->addTotal(1);  // the query, finished when it has ended
     resourceManager->fetchMaterialInfo(
-        ids, [load](engine::Material record) { materialArrived(load, record); },
+        ids, [load](const engine::Material& record) { materialArrived(load, record); },
         [load] { queryEnded(load); });
 }
 

@@ -125,7 +125,8 @@ struct FloorLoad {
 /// Makes an item for each object, hung under its parent, and loads their models.
 void placeFloorItems(
     const FloorLoad& load, const engine::Asset& asset, const FloorplanRenderer::ObjectList& objects,
-    const std::function<std::shared_ptr<Node>(const engine::model::Object&)>& parentOf) {
+    const std::function<std::shared_ptr<Node>(const std::shared_ptr<engine::model::Object>&)>&
+        parentOf) {
     const auto self = load.renderer.lock();
     if (!self) return;
     std::vector<std::shared_ptr<data::Item>> placed;
@@ -136,7 +137,7 @@ void placeFloorItems(
         for (const auto& object : objects) {
             if (!object) continue;
             auto item = std::make_shared<data::Item>(*object, asset);
-            self->scenegraph->addNode(item->node, parentOf(*object));
+            self->scenegraph->addNode(item->node, parentOf(object));
             load.floor->items.push_back(item);
             placed.push_back(std::move(item));
         }
@@ -158,21 +159,21 @@ void receiveFloorAsset(const FloorLoad& load, const engine::Asset& asset) {
         << "Received asset info for: " << asset.id << " name: " << asset.name;
     const auto group = load.itemGroups.find(asset.id);
     if (group == load.itemGroups.end()) return;
-    placeFloorItems(load, asset, group->second, [&](const engine::model::Object& object) {
-        return object.type == "furniture" ? load.itemsNode : load.structuresNode;
-    });
+    placeFloorItems(load, asset, group->second,
+                    [&](const std::shared_ptr<engine::model::Object>& object) {
+                        return object->type == "furniture" ? load.itemsNode : load.structuresNode;
+                    });
 }
 
 void receiveFloorOpening(const FloorLoad& load, const engine::Asset& asset) {
     util::LogMessage(util::LogLevel::Debug) << " Received opening asset info for: " << asset.id;
     const auto group = load.openingGroups.find(asset.id);
     if (group == load.openingGroups.end()) return;
-    placeFloorItems(load, asset, group->second, [&](const engine::model::Object& object) {
-        for (const auto& [opening, wallNode] : load.openingWallNodes) {
-            if (opening.get() == &object) return wallNode;
-        }
-        return load.openingsNode;
-    });
+    placeFloorItems(
+        load, asset, group->second, [&](const std::shared_ptr<engine::model::Object>& object) {
+            const auto wallNode = load.openingWallNodes.find(object);
+            return wallNode != load.openingWallNodes.end() ? wallNode->second : load.openingsNode;
+        });
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
+#include "foundation/PlanGrid.h"
 #include "geometry/WallGraph.h"
 #include "viewer/XRayWallData.h"
 
@@ -71,8 +71,7 @@ class PendingEdges {
 public:
     explicit PendingEdges(std::vector<Edge> edges) : edges_(std::move(edges)) {
         removed_.assign(edges_.size(), false);
-        for (size_t i = 0; i < edges_.size(); ++i)
-            cells_[cellKey(cell(edges_[i]->start))].push_back(i);
+        for (size_t i = 0; i < edges_.size(); ++i) grid_.insert(i, edges_[i]->start);
     }
 
     /// The first pending edge, taken off the list; empty when none is left.
@@ -85,38 +84,19 @@ public:
 
     /// The first pending edge that starts at `point`, taken off the list; empty when none does.
     Edge takeStartingAt(const Vec2& point) {
-        const auto [cx, cy] = cell(point);
         size_t best = edges_.size();
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = cells_.find(cellKey({cx + dx, cy + dy}));
-                if (it == cells_.end()) continue;
-                for (size_t i : it->second) {
-                    if (i < best && !removed_[i] && samePlanPoint(edges_[i]->start, point))
-                        best = i;
-                }
-            }
-        }
+        grid_.forEachAround(point, [&](size_t i) {
+            if (i < best && !removed_[i] && samePlanPoint(edges_[i]->start, point)) best = i;
+        });
         if (best == edges_.size()) return {};
         removed_[best] = true;
         return edges_[best];
     }
 
 private:
-    using Cell = std::pair<int64_t, int64_t>;
-
-    static Cell cell(const Vec2& p) {
-        return {static_cast<int64_t>(std::floor(p.x / kSamePoint)),
-                static_cast<int64_t>(std::floor(p.y / kSamePoint))};
-    }
-    static uint64_t cellKey(const Cell& c) {
-        return static_cast<uint64_t>(c.first) * 0x9E3779B97F4A7C15ull ^
-               static_cast<uint64_t>(c.second);
-    }
-
     std::vector<Edge> edges_;
     std::vector<bool> removed_;
-    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    util::PlanGrid grid_{kSamePoint};
     size_t front_ = 0;
 };
 

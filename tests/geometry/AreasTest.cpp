@@ -119,15 +119,54 @@ TEST(Areas, ARaisedSurfaceIsAClosedSolid) {
     }
 }
 
+TEST(Areas, TheSidesOfASolidFollowCurvesAndSlopes) {
+    // A square from z 0 at y = 0 to z 1 at y = 2, whose east edge bulges out to x = 2.5.
+    DesignBuilder b;
+    auto& surface = b.area({{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 1}}, "custom_area");
+    surface.thickness = 0.5f;
+    surface.points[1].curved = true;
+    surface.points[1].control = {3, 1, 0.5f};
+    const auto meshes = build(b);
+    // The curve's quads share smoothed normals: at its middle, square to the curve.
+    int middle = 0;
+    for (const auto& v : meshes[0].vertices) {
+        if (v.normal.y != 0 || std::abs(v.position.x - 2.5f) > 1e-5f ||
+            std::abs(v.position.z - 1) > 1e-5f) {
+            continue;
+        }
+        ++middle;
+        EXPECT_NEAR(v.normal.x, 1, 1e-5) << v.position.y;
+    }
+    EXPECT_EQ(middle, 4);
+    // The sloped west edge climbs 1 m over 2 m towards (0, 2): there the texture's top row is
+    // shifted along by 1 / sqrt(2^2 + 1 + 1) of the thickness.
+    for (const float y : {0.0f, 2.0f}) {
+        float bottomU = NAN, topU = NAN;
+        for (const auto& v : meshes[0].vertices) {
+            if (std::abs(v.normal.x + 1) > 1e-5f || v.position.x != 0 || v.position.z != y)
+                continue;
+            (v.position.y == y / 2 ? bottomU : topU) = v.u;
+        }
+        EXPECT_NEAR(topU - bottomU, 0.5f / std::sqrt(6.0f), 1e-5) << y;
+    }
+}
+
 TEST(Areas, AThinSurfaceHasNoSides) {
     DesignBuilder b;
     b.area(square(0, 0, 1), "custom_area").thickness = 0.0001f;
     b.area(square(0, 0, 1), "custom_area").thickness = 0.0002f;
+    b.area(square(0, 0, 1), "custom_area");
     const auto meshes = build(b);
     EXPECT_EQ(meshes[0].name, "area_0");
     EXPECT_EQ(meshes[0].vertices.size(), 12u);  // two triangles on top, two below
     EXPECT_EQ(meshes[1].name, "area_3d_1");
     EXPECT_EQ(meshes[1].vertices.size(), 12u + 16u);
+    // Without a thickness the bottom still lies 0.0001 below the top, facing down.
+    ASSERT_EQ(meshes[2].vertices.size(), 12u);
+    for (size_t i = 6; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(meshes[2].vertices[i].position.y, -1e-4f);
+        EXPECT_FLOAT_EQ(meshes[2].vertices[i].normal.y, -1);
+    }
 }
 
 TEST(Areas, AFinelyDrawnCircleKeepsItsShape) {
@@ -200,6 +239,8 @@ TEST(AreaClipping, CutsASolidAndCapsIt) {
     EXPECT_EQ(meshes[3].material, "wallTop");
     const auto cap = test::trianglesOf(meshes[3]);
     EXPECT_NEAR(test::areaOf(cap), 4, 1e-4);
+    // The cut pieces of each side make one straight run, also where the loop closes.
+    EXPECT_EQ(meshes[3].vertices.size(), 4u);
     EXPECT_TRUE(facesUp(cap));
     auto solid = test::trianglesOf(meshes[0]);
     for (const auto& v : meshes[0].vertices) EXPECT_LE(v.position.y, 0.6f + 1e-5f);
@@ -210,6 +251,18 @@ TEST(AreaClipping, CutsASolidAndCapsIt) {
     EXPECT_EQ(meshes[2].name, "area_2");
     EXPECT_TRUE(meshes[2].vertices.empty());
     EXPECT_TRUE(meshes[2].faces.empty());
+}
+
+TEST(AreaClipping, LeavesMeshesOtherThanAreasAlone) {
+    MeshVertex high;
+    high.position = {0, 5, 0};
+    std::vector<MeshData> meshes{{"wall_0_left", "wall", {high, high, high}, {{0, 1, 2}}}};
+    meshes[0].vertices[1].position.x = 1;
+    meshes[0].vertices[2].position.z = 1;
+    clipAreaMeshes(meshes, 1);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0].vertices.size(), 3u);
+    EXPECT_EQ(meshes[0].faces.size(), 1u);
 }
 
 TEST(AreaClipping, SplitsATriangleByThePlane) {

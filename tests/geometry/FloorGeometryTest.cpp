@@ -225,6 +225,52 @@ TEST(FloorGeometry, TheTextureRunsOnAroundTheRoom) {
     }
 }
 
+TEST(FloorGeometry, AtAJunctionOfThreeTheTextureTurnsWithTheFace) {
+    // A T of walls from the origin east, north and south. The east wall's south face (side 0,
+    // from u 0 at its free end to 1.9 at the corner) turns the corner onto the south wall's east
+    // face (its side 1), not onto the north wall across the junction.
+    DesignBuilder b({70, {-15, 40}});
+    b.wall({0, 0, 0}, {2, 0, 0});
+    b.wall({0, 0, 0}, {0, 2, 0});
+    b.wall({0, 0, 0}, {0, -2, 0});
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto parts = partsOf(meshes, "wall_2_right");
+    ASSERT_EQ(parts.size(), 1u);
+    const Vec2 east = b.frame().turn({1, 0});
+    float least = INFINITY, most = -INFINITY;
+    for (const auto& v : parts[0].vertices) {
+        if (util::dot(Vec2(v.normal.x, v.normal.z), east) < 0.999f) continue;
+        least = std::min(least, v.u);
+        most = std::max(most, v.u);
+    }
+    EXPECT_NEAR(least, 1.9f, 1e-4);
+    EXPECT_NEAR(most, 3.8f, 1e-4);
+}
+
+TEST(FloorGeometry, AWallsEndFacesContinueTheTextureOfItsSide) {
+    // The higher wall's inner side ends at (-0.1, 0.1) below 2.5 m and at (-0.1, 0) above, 0.1 m
+    // behind its start: there its face and its end face meet, and so must their textures.
+    DesignBuilder b({20, {5, -5}});
+    b.wall({-2, 0, 0}, {0, 0, 0});
+    b.wall({0, 0, 0}, {0, 2, 0}, 0.2f, 3.0f);
+    const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+    const auto parts = partsOf(meshes, "wall_1_right");
+    ASSERT_EQ(parts.size(), 1u);
+    const Vec2 corner = b.frame()(Vec2(-0.1f, 0));
+    const Vec2 faceNormal = b.frame().turn({-1, 0});
+    std::vector<float> faceU, endU;
+    for (const auto& v : parts[0].vertices) {
+        if (util::length(Vec2(v.position.x, v.position.z) - corner) > 1e-4f) continue;
+        const bool onFace = util::dot(Vec2(v.normal.x, v.normal.z), faceNormal) > 0.999f;
+        (onFace ? faceU : endU).push_back(v.u);
+        // Wall ends count their v from 1 down, the sides from 0.
+        EXPECT_NEAR(v.v, (onFace ? 0 : 1) - v.position.y, 1e-5);
+    }
+    ASSERT_FALSE(faceU.empty());
+    ASSERT_FALSE(endU.empty());
+    for (float u : endU) EXPECT_NEAR(u, faceU[0], 1e-4);
+}
+
 TEST(FloorGeometry, TheTextureRunsOnAlongACurvedWall) {
     DesignBuilder b({40, {-30, 70}});
     b.wall({0, 0, 0}, {4, 0, 0});
@@ -357,6 +403,26 @@ TEST(FloorGeometry, NumbersInRangeThatBuildBeyondItLeaveNoHugeVertex) {
                 if (!sound) break;
             }
         }
+    }
+}
+
+TEST(FloorGeometry, UnderACutTheTopTakesTheCornerOfTheBandThatHoldsTheCut) {
+    // The higher wall's inner corner is (-0.1, 0.1) up to 2.5 m, where the lower wall ends, and
+    // (-0.1, 0) above it.
+    for (const auto& [cut, corner] :
+         {std::pair{0.0f, Vec2(-0.1f, 0)}, {2.8f, Vec2(-0.1f, 0)}, {2.0f, Vec2(-0.1f, 0.1f)}}) {
+        DesignBuilder b;
+        b.wall({-2, 0, 0}, {0, 0, 0});
+        b.wall({0, 0, 0}, {0, 2, 0}, 0.2f, 3.0f);
+        const auto tops = partsOf(buildFloorGeometry(*b.design(), false, cut), "wall_1_top");
+        ASSERT_EQ(tops.size(), 1u);
+        // The top itself, without the step where the lower wall ends.
+        bool found = false;
+        for (const auto& v : tops[0].vertices) {
+            if (v.position.y != (cut == 0 ? 3.0f : cut)) continue;
+            found |= util::length(Vec2(v.position.x, v.position.z) - corner) < 1e-4f;
+        }
+        EXPECT_TRUE(found) << cut;
     }
 }
 

@@ -130,5 +130,53 @@ TEST(OpeningVolumes, StandsTurnedAtItsPosition) {
     }
 }
 
+TEST(OpeningVolumes, RevealsCarryTheirNormalsAndTextureCoordinates) {
+    // The vertices of `mesh` at `p` of the face whose normal is `normal`.
+    const auto revealAt = [](const MeshData& mesh, const Vec3& p, const Vec3& normal) {
+        std::vector<MeshVertex> found;
+        for (const auto& v : mesh.vertices) {
+            if (util::length(v.position - p) < 1e-5f && util::dot(v.normal, normal) > 0.9999f) {
+                found.push_back(v);
+            }
+        }
+        return found;
+    };
+    const float hd = 0.2f;  // 0.4 m deep
+    const auto ninth = static_cast<float>(kPi / 20);
+
+    // A box's side runs v from 1 at the base; u is the depth.
+    for (const auto& v :
+         revealAt(buildBoxOpeningVolume({1, 2, 2 * hd}, false), {0.5f, 0, hd}, {1, 0, 0})) {
+        EXPECT_FLOAT_EQ(v.u, hd);
+        EXPECT_FLOAT_EQ(v.v, 1);
+    }
+    // The arch: its first point 9 degrees from the top, u the chord to the top, v the depth, the
+    // normal square to the ellipse of the arch; the vertical sides run v = -y.
+    for (const auto& [flat, rise] : {std::pair{false, 0.8f}, {true, 0.5f}}) {
+        const MeshData arch = buildArchedOpeningVolume({1.6f, 2.2f, 2 * hd}, flat, false);
+        const Vec3 first(0.8f * std::sin(ninth), rise * std::cos(ninth) + 2.2f - rise, -hd);
+        const Vec3 normal = util::normalize(Vec3(first.x, rise * std::cos(ninth), 0));
+        const auto found = revealAt(arch, first, normal);
+        ASSERT_EQ(found.size(), 1u) << rise;
+        EXPECT_NEAR(found[0].u, util::length(first.xy() - util::Vec2(0, 2.2f)), 1e-5);
+        EXPECT_FLOAT_EQ(found[0].v, -hd);
+        // Where the arch ends its reveal meets the side's top, which faces the same way.
+        const auto side = revealAt(arch, {0.8f, 2.2f - rise, hd}, {1, 0, 0});
+        EXPECT_TRUE(std::any_of(side.begin(), side.end(), [&](const MeshVertex& v) {
+            return v.u == hd && std::abs(v.v - (rise - 2.2f)) < 1e-6f;
+        })) << rise;
+    }
+    // The ellipse's tube runs u through the wall and v along the outline from the top.
+    const MeshData ellipse = buildEllipseOpeningVolume({1, 2, 2 * hd});
+    const auto top = revealAt(ellipse, {0, 2, hd}, {0, 1, 0});
+    ASSERT_FALSE(top.empty());
+    float least = INFINITY;
+    for (const auto& v : top) {
+        EXPECT_FLOAT_EQ(v.u, hd);
+        least = std::min(least, v.v);
+    }
+    EXPECT_NEAR(least, 0, 1e-6);  // the tube closes there at the outline's full length
+}
+
 }  // namespace
 }  // namespace kv::engine

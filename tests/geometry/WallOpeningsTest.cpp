@@ -7,6 +7,7 @@
 #include "geometry/WallGraph.h"
 #include "geometry/WallOpenings.h"
 #include "support/DesignBuilder.h"
+#include "support/Matchers.h"
 #include "support/MeshMeasures.h"
 
 namespace kv::engine {
@@ -257,6 +258,26 @@ TEST(WallOpenings, OpeningsAreRaisedToTheirWallsBase) {
     EXPECT_FLOAT_EQ(o.position.z, 0.52f);
     EXPECT_FLOAT_EQ(o.position.x, 2);
     EXPECT_FLOAT_EQ(o.position.y, 0);
+}
+
+TEST(WallOpenings, AnOpeningStandsInTheMiddleOfItsWallsThickness) {
+    // Balance 0 puts the whole thickness on the left of a to b, balance 1 on the right.
+    const struct {
+        float balance;
+        bool curved;
+        Vec2 middle;
+    } cases[] = {{0.5f, false, {2, 0}},   {0, false, {2, 0.1f}}, {1, false, {2, -0.1f}},
+                 {0.5f, true, {3, 1.5f}}, {0, true, {3, 1.6f}},  {1, true, {3, 1.4f}}};
+    for (const auto& c : cases) {
+        DesignBuilder b({30, {10, -5}});
+        auto& wall = c.curved ? b.curvedWall({0, 0, 0}, {6, 0, 0}, {3, 3, 0}, kThickness, kHeight)
+                              : b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);
+        wall.balance = c.balance;
+        auto& o = b.opening(wall, 0.5f, "", 0.8f, 1);
+        buildFloorGeometry(*b.design(), false, 0);
+        EXPECT_THAT(o.position.xy(), test::IsNear(b.frame()(c.middle), 1e-4f))
+            << c.balance << (c.curved ? " curved" : "");
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
 #include "support/Paths.h"
+#include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
 #include "support/ScriptedHttp.h"
 #include "viewer/FloorplanRenderer.h"
@@ -27,6 +27,7 @@
 namespace kv::viewer {
 namespace {
 
+using test::ProgressRecord;
 using test::SampleCatalogue;
 using test::ScriptedHttp;
 
@@ -36,30 +37,6 @@ std::shared_ptr<engine::model::Design> sampleDesign(int id) {
     if (!text) return nullptr;
     return engine::projectFromJson(*text)->findDesign(id);
 }
-
-/// The last (done, total) that a load reported; any thread.
-struct Progress {
-    std::mutex mutex;
-    int done = -1;
-    int total = -1;
-    int reports = 0;
-
-    ProgressFunction function() {
-        return [this](int d, int t) {
-            const std::lock_guard lock(mutex);
-            // Reports from different threads may come out of order; keep the furthest.
-            if (t > total || (t == total && d > done)) {
-                done = d;
-                total = t;
-            }
-            ++reports;
-        };
-    }
-    bool balanced() {
-        const std::lock_guard lock(mutex);
-        return total > 0 && done == total;
-    }
-};
 
 int countOfType(const engine::model::Design& design, std::initializer_list<const char*> types) {
     int n = 0;
@@ -123,7 +100,7 @@ TEST_F(DesignLoading, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
         if (delivery == Delivery::AtOnce) SampleCatalogue::serveAtOnce(*http);
         const auto design = sampleDesign(101);
         ASSERT_TRUE(design);
-        Progress progress;
+        ProgressRecord progress;
         renderer->setDesign(*design, true, false, progress.function());
         answer(delivery);
         const int why = static_cast<int>(delivery);
@@ -178,7 +155,7 @@ TEST_F(DesignLoading, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
 TEST_F(DesignLoading, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisible) {
     http->goOffline();
     const auto design = sampleDesign(101);
-    Progress progress;
+    ProgressRecord progress;
     renderer->setDesign(*design, true, false, progress.function());
     EXPECT_TRUE(progress.balanced()) << progress.done << "/" << progress.total;
     {
@@ -215,11 +192,11 @@ TEST_F(DesignLoading, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisib
 }
 
 TEST_F(DesignLoading, AnswersForAReplacedDesignNeverReachTheNewOne) {
-    Progress old;
+    ProgressRecord old;
     renderer->setDesign(*sampleDesign(101), true, false, old.function());
     const size_t firstRequests = http->requestCount();
     const auto loft = sampleDesign(201);
-    Progress current;
+    ProgressRecord current;
     renderer->setDesign(*loft, true, false, current.function());
     ASSERT_GT(firstRequests, 0u);
     SampleCatalogue::answerHeldFromThreads(*http, 4);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 
 #include "assets/ResourceManager.h"
 #include "documents/JsonProjectReader.h"
@@ -11,6 +10,7 @@
 #include "support/DesignBuilder.h"
 #include "support/GlTest.h"
 #include "support/Paths.h"
+#include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
 #include "support/ScriptedHttp.h"
 #include "viewer/FloorplanRenderer.h"
@@ -18,17 +18,12 @@
 namespace kv::viewer {
 namespace {
 
+using test::ProgressRecord;
 using test::SampleCatalogue;
 using test::ScriptedHttp;
 
 constexpr int kGroundFloor = 101;
 constexpr int kLoft = 201;
-
-struct Progress {
-    std::mutex mutex;
-    int done = 0;
-    int total = 0;
-};
 
 /// The sample flat's two floors, shown as other floors of a renderer, with the catalogue's
 /// answers held until the test gives them.
@@ -45,21 +40,15 @@ protected:
         renderer->onSurfaceChanged(kSize, kSize);
     }
 
-    std::shared_ptr<Progress> addFloor(int number, float height, int designId) {
-        auto progress = std::make_shared<Progress>();
+    std::shared_ptr<ProgressRecord> addFloor(int number, float height, int designId) {
+        auto progress = std::make_shared<ProgressRecord>();
         renderer->setFloorDesign(number, height, *project->findDesign(designId),
-                                 [progress](int done, int total) {
-                                     const std::lock_guard<std::mutex> lock(progress->mutex);
-                                     progress->done = done;
-                                     progress->total = total;
-                                 });
+                                 ProgressRecord::into(progress));
         return progress;
     }
 
-    static void expectBalanced(Progress& progress) {
-        const std::lock_guard<std::mutex> lock(progress.mutex);
-        EXPECT_GT(progress.total, 2);
-        EXPECT_EQ(progress.done, progress.total);
+    static void expectBalanced(ProgressRecord& progress) {
+        EXPECT_TRUE(progress.balanced(2)) << progress.done << "/" << progress.total;
     }
 
     float floorY(int number) { return renderer->otherFloors.at(number)->node->localMatrix[13]; }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "assets/Item.h"
@@ -27,12 +26,14 @@
 #include "support/GlTest.h"
 #include "support/Matchers.h"
 #include "support/Paths.h"
+#include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
 #include "viewer/FloorplanRenderer.h"
 
 namespace kv::viewer {
 namespace {
 
+using test::ProgressRecord;
 using test::SampleCatalogue;
 using test::ScriptedHttp;
 
@@ -84,13 +85,6 @@ util::Image differences(const util::Image& a, const util::Image& b) {
     return marked;
 }
 
-struct Progress {
-    std::mutex mutex;
-    int done = 0;
-    int total = 0;
-    int reports = 0;
-};
-
 class SampleFlatTest : public test::GlTest {
 protected:
     void SetUp() override {
@@ -125,14 +119,9 @@ protected:
         auto renderer = std::make_shared<FloorplanRenderer>(http);
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kWidth, kHeight);
-        progress = std::make_shared<Progress>();
+        progress = std::make_shared<ProgressRecord>();
         renderer->setDesign(*project->findDesign(kGroundFloor), true, false,
-                            [progress = progress](int done, int total) {
-                                const std::lock_guard<std::mutex> lock(progress->mutex);
-                                progress->done = done;
-                                progress->total = total;
-                                ++progress->reports;
-                            });
+                            ProgressRecord::into(progress));
         settle(timing);
         return renderer;
     }
@@ -203,15 +192,13 @@ protected:
     }
 
     void expectBalancedProgress() {
-        const std::lock_guard<std::mutex> lock(progress->mutex);
-        EXPECT_GT(progress->total, 2);
-        EXPECT_EQ(progress->done, progress->total);
+        EXPECT_TRUE(progress->balanced(2)) << progress->done << "/" << progress->total;
     }
 
     std::unique_ptr<engine::Kvml> project;
     std::unique_ptr<rendering::gles20::OffscreenTarget> surface;
     std::shared_ptr<ScriptedHttp> http;
-    std::shared_ptr<Progress> progress;
+    std::shared_ptr<ProgressRecord> progress;
 };
 
 // World points of the plan: plan (x, y) metres at height h lies at (-x, h, -y).

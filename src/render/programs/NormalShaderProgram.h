@@ -10,7 +10,6 @@ public:
     explicit NormalShaderProgram(bool useNormalMap);
     bool bindPrimitive(RenderEntry& entry, SharedTextureCache& textures,
                        SharedBufferCache& buffers) override;
-    bool usesNormalMap() const { return useNormalMap_; }
 
 private:
     bool useNormalMap_;

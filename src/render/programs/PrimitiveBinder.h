@@ -43,7 +43,6 @@ public:
     void enable();
     void disable();
     GLint location() const { return location_; }
-    bool isEnabled() const { return enabled_; }
 
 private:
     GLint location_ = -1;
