@@ -38,6 +38,7 @@
 #include "support/DesignBuilder.h"
 #include "support/GlTest.h"
 #include "support/Paths.h"
+#include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
 #include "viewer/FloorplanRenderer.h"
 
@@ -155,21 +156,6 @@ private:
     int busy_ = 0;
     std::atomic<size_t> answered_{0};
     std::atomic<size_t> failed_{0};
-};
-
-/// The last report of one design load's progress.
-struct Progress {
-    std::mutex mutex;
-    int done = 0;
-    int total = 0;
-
-    static ProgressFunction into(const std::shared_ptr<Progress>& progress) {
-        return [progress](int done, int total) {
-            const std::lock_guard lock(progress->mutex);
-            progress->done = done;
-            progress->total = total;
-        };
-    }
 };
 
 /// A grid of rooms furnished with copies of the sample's furniture, so that built designs ask the
@@ -330,11 +316,11 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     AnswerThreads answers(*http, seed);
     // The design shown, and the progress of its load.
     const engine::model::Design* shown = ground.get();
-    auto progress = std::make_shared<Progress>();
+    auto progress = std::make_shared<test::ProgressRecord>();
     const auto show = [&](const engine::model::Design& design) {
         shown = &design;
-        progress = std::make_shared<Progress>();
-        renderer->setDesign(design, chance(2), chance(2), Progress::into(progress));
+        progress = std::make_shared<test::ProgressRecord>();
+        renderer->setDesign(design, chance(2), chance(2), test::ProgressRecord::into(progress));
         frame(*renderer);
     };
     show(*ground);
@@ -449,10 +435,7 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             heldUntil = 0;
             answers.waitUntilIdle();
             renderer->render();
-            {
-                const std::lock_guard lock(progress->mutex);
-                EXPECT_EQ(progress->done, progress->total) << "step " << step;
-            }
+            EXPECT_TRUE(progress->balanced()) << "step " << step;
             expectOnlyItemsOf(*shown, *renderer);
             break;
         }
