@@ -161,6 +161,25 @@ TEST_P(WallGraphInFrame, JoinsEachSideFirstWithItsNeighbourAcrossTheSector) {
     EXPECT_EQ(arriving[1].top, 2.5f);
 }
 
+TEST_P(WallGraphInFrame, ACurvedSideIsJoinedOverItsWholeHeight) {
+    // A curve rising from 3 m to 4 m along its length, and a straight wall 2 m high meeting its
+    // start: the curve's side keeps one joint over all of its height there.
+    DesignBuilder b(GetParam());
+    auto& curve = b.curvedWall({0, 0, 0}, {4, 0, 0}, {2, 2, 0}, 0.2f, 3.0f);
+    curve.heightB = 4;
+    b.wall({0, -2, 0}, {0, 0, 0}, 0.2f, 2.0f);
+    const auto design = b.design();
+    const WallGraph graph(*design);
+    const auto& side = *graph.walls.at(design->walls[0]).side1;
+    ASSERT_EQ(side.startBands.size(), 1u);
+    EXPECT_EQ(side.startBands[0].top, 3);
+    // Its samples carry the height at their place along the curve; the joint trims only the
+    // start, so the sample half way is the sixth from the end.
+    ASSERT_GE(side.samples.size(), 6u);
+    EXPECT_FLOAT_EQ(side.samples[side.samples.size() - 6].height, 3.5f);
+    EXPECT_FLOAT_EQ(side.samples.back().height, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, WallGraphInFrame, testing::ValuesIn(kFrames));
 
 TEST(WallGraph, MergesCloseEndPointsIntoTheFirst) {
