@@ -44,25 +44,31 @@ bool isWritable(const Primitive& primitive) {
            indices.maxIndex() < static_cast<uint32_t>(vertices);
 }
 
-/// Sets the accessor's min and max to the true bounds of its elements. NaNs are passed over; a
-/// component with no other value gets the bounds 0.
-void computeBounds(Accessor& accessor) {
+/// The least and greatest value of each component.
+struct Bounds {
+    std::vector<float> min;
+    std::vector<float> max;
+};
+
+/// The true bounds of an accessor's elements. NaNs are passed over; a component with no other
+/// value gets the bounds 0. The accessor is only read: it may be shared with models that other
+/// threads read without the scene lock (the asset manager's kept models, copies being made).
+Bounds computeBounds(const Accessor& accessor) {
     const AccessorData data(accessor);
     const int components = data.components();
-    std::vector<float> low(components, std::numeric_limits<float>::infinity());
-    std::vector<float> high(components, -std::numeric_limits<float>::infinity());
+    Bounds bounds{std::vector<float>(components, std::numeric_limits<float>::infinity()),
+                  std::vector<float>(components, -std::numeric_limits<float>::infinity())};
     for (int i = 0; i < data.count(); ++i) {
         for (int c = 0; c < components; ++c) {
             const float value = data.component(i, c);
-            if (value < low[c]) low[c] = value;
-            if (value > high[c]) high[c] = value;
+            if (value < bounds.min[c]) bounds.min[c] = value;
+            if (value > bounds.max[c]) bounds.max[c] = value;
         }
     }
     for (int c = 0; c < components; ++c) {
-        if (low[c] > high[c]) low[c] = high[c] = 0;
+        if (bounds.min[c] > bounds.max[c]) bounds.min[c] = bounds.max[c] = 0;
     }
-    accessor.min = std::move(low);
-    accessor.max = std::move(high);
+    return bounds;
 }
 
 }  // namespace
@@ -117,9 +123,9 @@ int ExportWriter::writeAccessor(const std::shared_ptr<Accessor>& accessor, bool 
     add(object, "count", accessor->count);
     add(object, "type", Value(rapidjson::StringRef(typeName(accessor->type))));
     if (recomputeBounds) {
-        computeBounds(*accessor);
-        add(object, "max", numbers(accessor->max.data(), static_cast<int>(accessor->max.size())));
-        add(object, "min", numbers(accessor->min.data(), static_cast<int>(accessor->min.size())));
+        const Bounds bounds = computeBounds(*accessor);
+        add(object, "max", numbers(bounds.max.data(), static_cast<int>(bounds.max.size())));
+        add(object, "min", numbers(bounds.min.data(), static_cast<int>(bounds.min.size())));
     }
     const int index = append(accessors_, std::move(object));
     accessorIndices_.emplace(accessor.get(), index);

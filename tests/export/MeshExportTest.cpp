@@ -27,6 +27,10 @@ TEST(MeshExport, AttributesInKeyOrderWithTrueBoundsOnPositionsOnly) {
         trianglePrimitive({{20000, -30000, 15000}, {25000, -12000, 15000}, {21000, -20000, 40000}},
                           {0, 1, 2}, nullptr, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
     primitive.attributes["TEXCOORD_0"] = floatAccessor({0, 0, 1, 0, 0, 1}, 2);
+    // Declared bounds that are wrong, which the export must not believe, nor change: the model
+    // may be shared with readers that take no lock.
+    primitive.attributes["POSITION"]->max = {1, 1, 1};
+    primitive.attributes["POSITION"]->min = {0, 0, 0};
     auto mesh = meshOf({primitive});
     const auto file = exportMeshes({mesh});
 
@@ -43,8 +47,8 @@ TEST(MeshExport, AttributesInKeyOrderWithTrueBoundsOnPositionsOnly) {
     EXPECT_EQ(file.text("accessors", 3),
               "{\"bufferView\":3,\"byteOffset\":0,\"componentType\":5123,\"count\":3,"
               "\"type\":\"SCALAR\"}");
-    EXPECT_THAT(mesh->primitives[0].attributes["POSITION"]->max,
-                ::testing::ElementsAre(25000, -12000, 40000));
+    EXPECT_THAT(mesh->primitives[0].attributes["POSITION"]->max, ::testing::ElementsAre(1, 1, 1));
+    EXPECT_THAT(mesh->primitives[0].attributes["POSITION"]->min, ::testing::ElementsAre(0, 0, 0));
 
     // Buffers go into the chunk in the order of writing, each at a multiple of 4.
     EXPECT_EQ(file.text("bufferViews", 0),
