@@ -100,8 +100,9 @@ TEST_F(ProgramPixels, ModelShadesWithAmbientDiffuseAndSpecularLight) {
     }
 }
 
-TEST_F(ProgramPixels, ModelMultipliesTheTextureAndDropsWhatIsAlmostClear) {
-    // Left half opaque orange, right half fully transparent.
+/// A common material of colour (0.5, 1, 1) over a texture of two texels, sampled nearest: the left
+/// half opaque orange, the right half fully transparent.
+std::shared_ptr<gltf::Material> halvesMaterial() {
     util::Image halves(2, 1, Vec4(1, 0.5f, 0, 1));
     halves.pixels[7] = 0;
     auto texture = test::pictureTexture(halves.encodePng());
@@ -109,6 +110,11 @@ TEST_F(ProgramPixels, ModelMultipliesTheTextureAndDropsWhatIsAlmostClear) {
     texture->sampler->minFilter = texture->sampler->magFilter = GL_NEAREST;
     auto material = test::commonMaterial({0.5f, 1, 1, 1});
     material->khrMaterialsCommon->diffuseTexture.texture = texture;
+    return material;
+}
+
+TEST_F(ProgramPixels, ModelMultipliesTheTextureAndDropsWhatIsAlmostClear) {
+    auto material = halvesMaterial();
     scene.add({test::meshOf({test::square(-4, -4, 4, 4, 0, material)})});
     auto program = std::make_shared<ModelShaderProgram>();
     program->use();
@@ -127,13 +133,7 @@ TEST_F(ProgramPixels, ModelMultipliesTheTextureAndDropsWhatIsAlmostClear) {
 // Positions and texture coordinates share one view, the normals have another: the coordinates
 // must be read from their own buffer, through the link's texture transform.
 TEST_F(ProgramPixels, ModelReadsInterleavedCoordinatesThroughTheTextureTransform) {
-    util::Image halves(2, 1, Vec4(1, 0.5f, 0, 1));
-    halves.pixels[7] = 0;
-    auto texture = test::pictureTexture(halves.encodePng());
-    texture->sampler = std::make_shared<gltf::Sampler>();
-    texture->sampler->minFilter = texture->sampler->magFilter = GL_NEAREST;
-    auto material = test::commonMaterial({0.5f, 1, 1, 1});
-    material->khrMaterialsCommon->diffuseTexture.texture = texture;
+    auto material = halvesMaterial();
     material->khrMaterialsCommon->diffuseTexture.offset = {0.5f, 0};  // swaps the halves
 
     const std::vector<float> interleaved = {-4, -4, 0, 0, 0, 4,  -4, 0, 1, 0,

@@ -30,6 +30,20 @@ std::shared_ptr<gltf::Mesh> unitCube() {
     return test::triangleMesh({{0, 0, 0}, {1, 1, 1}, {1, 0, 0}});
 }
 
+/// parent > child > grandchild, in a scene graph of their own.
+struct Chain {
+    Scenegraph scene;
+    std::shared_ptr<Node> parent = std::make_shared<Node>("parent");
+    std::shared_ptr<Node> child = std::make_shared<Node>("child");
+    std::shared_ptr<Node> grandchild = std::make_shared<Node>("grandchild");
+
+    Chain() {
+        scene.addNode(parent);
+        scene.addNode(child, parent);
+        scene.addNode(grandchild, child);
+    }
+};
+
 TEST(Node, ContentChildrenBecomeNamedChildNodes) {
     const Mat4 mirror = Mat4::scaling({-1, 1, 1});
     auto c = groupNode("C", {}, mirror);
@@ -80,13 +94,8 @@ TEST(Node, ContentThatContainsItselfEnds) {
 }
 
 TEST(Node, HidingAndShadowsAreInherited) {
-    auto parent = std::make_shared<Node>("parent");
-    auto child = std::make_shared<Node>("child");
-    auto grandchild = std::make_shared<Node>("grandchild");
-    Scenegraph scene;
-    scene.addNode(parent);
-    scene.addNode(child, parent);
-    scene.addNode(grandchild, child);
+    Chain chain;
+    auto& [scene, parent, child, grandchild] = chain;
 
     parent->ownVisible = false;
     child->ownCastsShadow = false;
@@ -103,13 +112,8 @@ TEST(Node, HidingAndShadowsAreInherited) {
 }
 
 TEST(Node, UpdateReachesADirtyNodeBelowCleanOnes) {
-    auto parent = std::make_shared<Node>("parent");
-    auto child = std::make_shared<Node>("child");
-    auto grandchild = std::make_shared<Node>("grandchild");
-    Scenegraph scene;
-    scene.addNode(parent);
-    scene.addNode(child, parent);
-    scene.addNode(grandchild, child);
+    Chain chain;
+    auto& [scene, parent, child, grandchild] = chain;
     scene.update(0);
     EXPECT_FALSE(scene.update(0));
     EXPECT_FALSE(scene.isDirty());

@@ -12,7 +12,6 @@
 #include "assets/Item.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
-#include "foundation/File.h"
 #include "models/gltf/GlTF.h"
 #include "render/RenderQueue.h"
 #include "scene/Node.h"
@@ -33,9 +32,8 @@ using test::ScriptedHttp;
 
 /// A fresh copy of a design of the sample flat: building writes into a design.
 std::shared_ptr<engine::model::Design> sampleDesign(int id) {
-    const auto text = util::readFile(test::sourcePath("samples/flat.json"));
-    if (!text) return nullptr;
-    return engine::projectFromJson(*text)->findDesign(id);
+    const auto project = engine::projectFromJsonFile(test::sourcePath("samples/flat.json"));
+    return project ? project->findDesign(id) : nullptr;
 }
 
 int countOfType(const engine::model::Design& design, std::initializer_list<const char*> types) {

@@ -5,7 +5,6 @@
 #include "assets/ResourceManager.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
-#include "foundation/File.h"
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
 #include "support/GlTest.h"
@@ -31,9 +30,7 @@ class OtherFloorsTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        const auto text = util::readFile(test::sourcePath("samples/flat.json"));
-        ASSERT_TRUE(text);
-        project = engine::projectFromJson(*text);
+        project = engine::projectFromJsonFile(test::sourcePath("samples/flat.json"));
         ASSERT_TRUE(project && project->findDesign(kGroundFloor) && project->findDesign(kLoft));
         renderer = std::make_shared<FloorplanRenderer>(http);
         renderer->onSurfaceCreated();

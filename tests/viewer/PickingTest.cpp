@@ -6,7 +6,6 @@
 #include "documents/Design.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
-#include "foundation/File.h"
 #include "foundation/Image.h"
 #include "models/gltf/Material.h"
 #include "scene/Camera.h"
@@ -233,9 +232,8 @@ TEST(SampleFlatPicking, FindsTheSampleItemsFromAbove) {
         using GlTest::TearDown;
     } gl;
     gl.SetUp();
-    const auto text = util::readFile(test::sourcePath("samples/flat.json"));
-    ASSERT_TRUE(text);
-    const auto project = engine::projectFromJson(*text);
+    const auto project = engine::projectFromJsonFile(test::sourcePath("samples/flat.json"));
+    ASSERT_TRUE(project);
     auto http = std::make_shared<test::ScriptedHttp>();
     test::SampleCatalogue::serveAtOnce(*http);
     auto renderer = std::make_shared<FloorplanRenderer>(http);

@@ -89,9 +89,7 @@ class SampleFlatTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        const auto text = util::readFile(test::sourcePath("samples/flat.json"));
-        ASSERT_TRUE(text);
-        project = engine::projectFromJson(*text);
+        project = engine::projectFromJsonFile(test::sourcePath("samples/flat.json"));
         ASSERT_TRUE(project);
         ASSERT_TRUE(project->findDesign(kGroundFloor));
         makeSurface();
