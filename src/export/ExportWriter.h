@@ -105,15 +105,17 @@ private:
     Value text(const std::string& string);
     Value number(double value) { return Value(value); }
     Value numbers(const float* values, int count);
-    /// The components of a vector, as many as its type has: 2, 3 or 4.
+    /// How many components a vector type has: 2, 3 or 4.
+    template <class V>
+    static constexpr int kComponents = std::is_same_v<V, util::Vec2>   ? 2
+                                       : std::is_same_v<V, util::Vec3> ? 3
+                                                                       : 4;
+    /// The components of a vector, as many as its type has.
     template <class V>
     Value numbers(const V& vector) {
         float values[4];
-        constexpr int count = std::is_same_v<V, util::Vec2>   ? 2
-                              : std::is_same_v<V, util::Vec3> ? 3
-                                                              : 4;
-        for (int i = 0; i < count; ++i) values[i] = vector[i];
-        return numbers(values, count);
+        for (int i = 0; i < kComponents<V>; ++i) values[i] = vector[i];
+        return numbers(values, kComponents<V>);
     }
     Value object() { return Value(rapidjson::kObjectType); }
     Value array() { return Value(rapidjson::kArrayType); }
@@ -122,6 +124,17 @@ private:
     template <class Number>
     void add(Value& object, const char* name, Number value) {
         add(object, name, Value(value));
+    }
+    /// Adds `value` unless it equals `fallback`, the default that readers take for a missing
+    /// member; a NaN is always added. A vector is added whole when any component differs.
+    void addUnlessDefault(Value& object, const char* name, float value, float fallback) {
+        if (!(value == fallback)) add(object, name, number(value));
+    }
+    template <class V>
+    void addUnlessDefault(Value& object, const char* name, const V& vector, float fallback) {
+        for (int i = 0; i < kComponents<V>; ++i) {
+            if (!(vector[i] == fallback)) return add(object, name, numbers(vector));
+        }
     }
 
     Value document();

@@ -40,10 +40,8 @@ int ExportWriter::writeMaterial(const std::shared_ptr<Material>& material) {
     writeTextureLink(object, "normalTexture", m.normalTexture, &m.normalTexture.normalScale);
     writeTextureLink(object, "occlusionTexture", m.occlusionTexture);
     writeTextureLink(object, "emissiveTexture", m.emissiveTexture);
-    if (anyDiffers(m.emissiveFactor, 3, 0)) {
-        add(object, "emissiveFactor", numbers(m.emissiveFactor));
-    }
-    if (differs(m.alphaCutoff, 0.5f)) add(object, "alphaCutoff", number(m.alphaCutoff));
+    addUnlessDefault(object, "emissiveFactor", m.emissiveFactor, 0);
+    addUnlessDefault(object, "alphaCutoff", m.alphaCutoff, 0.5f);
 
     if (const auto& pbr = m.pbrMetallicRoughness) {
         Value block = this->object();
@@ -51,9 +49,7 @@ int ExportWriter::writeMaterial(const std::shared_ptr<Material>& material) {
         add(block, "roughnessFactor", number(pbr->roughnessFactor));
         writeTextureLink(block, "metallicRoughnessTexture", pbr->metallicRoughnessTexture);
         writeTextureLink(block, "baseColorTexture", pbr->baseColorTexture);
-        if (anyDiffers(pbr->baseColorFactor, 4, 1)) {
-            add(block, "baseColorFactor", numbers(pbr->baseColorFactor));
-        }
+        addUnlessDefault(block, "baseColorFactor", pbr->baseColorFactor, 1);
         add(object, "pbrMetallicRoughness", std::move(block));
         if (m.alphaMode == AlphaMode::MASK)
             add(object, "alphaMode", Value(rapidjson::StringRef("MASK")));
@@ -97,47 +93,34 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
     }
     if (const auto& transmission = m.khrMaterialsTransmission) {
         Value members = this->object();
-        if (differs(transmission->transmissionFactor, 0)) {
-            add(members, "transmissionFactor", number(transmission->transmissionFactor));
-        }
+        addUnlessDefault(members, "transmissionFactor", transmission->transmissionFactor, 0);
         writeTextureLink(members, "transmissionTexture", transmission->transmissionTexture);
         addExtension(MaterialsTransmission, std::move(members));
     }
     if (const auto& specular = m.khrMaterialsSpecular; specular && settings_.writeSpecular) {
         Value members = this->object();
-        if (differs(specular->specularFactor, 1)) {
-            add(members, "specularFactor", number(specular->specularFactor));
-        }
+        addUnlessDefault(members, "specularFactor", specular->specularFactor, 1);
         writeTextureLink(members, "specularTexture", specular->specularTexture);
-        if (anyDiffers(specular->specularColorFactor, 3, 1)) {
-            add(members, "specularColorFactor", numbers(specular->specularColorFactor));
-        }
+        addUnlessDefault(members, "specularColorFactor", specular->specularColorFactor, 1);
         writeTextureLink(members, "specularColorTexture", specular->specularColorTexture);
         addExtension(MaterialsSpecular, std::move(members));
     }
     if (const auto& volume = m.khrMaterialsVolume) {
         Value members = this->object();
-        if (differs(volume->thicknessFactor, 0)) {
-            add(members, "thicknessFactor", number(volume->thicknessFactor));
-        }
+        addUnlessDefault(members, "thicknessFactor", volume->thicknessFactor, 0);
         writeTextureLink(members, "thicknessTexture", volume->thicknessTexture);
         if (volume->attenuationDistance < std::numeric_limits<float>::infinity()) {
             add(members, "attenuationDistance", number(volume->attenuationDistance));
         }
-        if (anyDiffers(volume->attenuationColor, 3, 1)) {
-            add(members, "attenuationColor", numbers(volume->attenuationColor));
-        }
+        addUnlessDefault(members, "attenuationColor", volume->attenuationColor, 1);
         addExtension(MaterialsVolume, std::move(members));
     }
     if (const auto& clearcoat = m.khrMaterialsClearcoat) {
         Value members = this->object();
-        if (differs(clearcoat->clearcoatFactor, 0)) {
-            add(members, "clearcoatFactor", number(clearcoat->clearcoatFactor));
-        }
+        addUnlessDefault(members, "clearcoatFactor", clearcoat->clearcoatFactor, 0);
         writeTextureLink(members, "clearcoatTexture", clearcoat->clearcoatTexture);
-        if (differs(clearcoat->clearcoatRoughnessFactor, 0)) {
-            add(members, "clearcoatRoughnessFactor", number(clearcoat->clearcoatRoughnessFactor));
-        }
+        addUnlessDefault(members, "clearcoatRoughnessFactor", clearcoat->clearcoatRoughnessFactor,
+                         0);
         writeTextureLink(members, "clearcoatRoughnessTexture",
                          clearcoat->clearcoatRoughnessTexture);
         writeTextureLink(members, "clearcoatNormalTexture", clearcoat->clearcoatNormalTexture,
@@ -146,13 +129,9 @@ void ExportWriter::writeMaterialExtensions(const Material& m, Value& object) {
     }
     if (const auto& sheen = m.khrMaterialsSheen) {
         Value members = this->object();
-        if (anyDiffers(sheen->sheenColorFactor, 3, 0)) {
-            add(members, "sheenColorFactor", numbers(sheen->sheenColorFactor));
-        }
+        addUnlessDefault(members, "sheenColorFactor", sheen->sheenColorFactor, 0);
         writeTextureLink(members, "sheenColorTexture", sheen->sheenColorTexture);
-        if (differs(sheen->sheenRoughnessFactor, 0)) {
-            add(members, "sheenRoughnessFactor", number(sheen->sheenRoughnessFactor));
-        }
+        addUnlessDefault(members, "sheenRoughnessFactor", sheen->sheenRoughnessFactor, 0);
         writeTextureLink(members, "sheenRoughnessTexture", sheen->sheenRoughnessTexture);
         addExtension(MaterialsSheen, std::move(members));
     }

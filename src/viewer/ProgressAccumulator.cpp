@@ -8,15 +8,40 @@ ProgressAccumulator::ProgressAccumulator(ProgressFunction callback)
     : callback_(std::move(callback)) {}
 
 void ProgressAccumulator::add(Counter counter, int n) {
-    int done = 0;
-    int total = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        const std::lock_guard<std::mutex> lock(mutex_);
         (counter == Counter::Total ? total_ : done_) += n;
-        done = done_;
-        total = total_;
+        ++changes_;
+        // Reports made side by side could reach the callback in any order, and an older pair
+        // would be the last word: the thread already reporting reports this change too.
+        if (!callback_ || reporting_) return;
+        reporting_ = true;
     }
-    if (callback_) callback_(done, total);
+    report();
+}
+
+void ProgressAccumulator::report() {
+    try {
+        for (;;) {
+            int done = 0;
+            int total = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (reportedChanges_ == changes_) {
+                    reporting_ = false;
+                    return;
+                }
+                reportedChanges_ = changes_;
+                done = done_;
+                total = total_;
+            }
+            callback_(done, total);
+        }
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        reporting_ = false;
+        throw;
+    }
 }
 
 }  // namespace kv::viewer

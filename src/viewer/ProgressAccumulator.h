@@ -14,7 +14,9 @@ using ProgressFunction = std::function<void(int done, int total)>;
 /// whole load has ended.
 ///
 /// Any thread. The mutex is a leaf: held only while the counts change, never while the callback
-/// runs, so reports made on different threads may reach the callback out of order.
+/// runs. Reports reach the callback one at a time and in order, so that the last one carries the
+/// final counts: a change made while another thread reports is reported by that thread after its
+/// own report, merged with any others that came meanwhile.
 class ProgressAccumulator {
 public:
     enum class Counter { Total, Done };
@@ -28,8 +30,14 @@ public:
     void add(Counter counter, int n);
 
 private:
+    /// Reports the counts until no change is left unreported. The thread that set `reporting_`.
+    void report();
+
     int32_t total_ = 0;
     int32_t done_ = 0;
+    uint64_t changes_ = 0;
+    uint64_t reportedChanges_ = 0;
+    bool reporting_ = false;  ///< A thread is in `report`.
     std::mutex mutex_;
     ProgressFunction callback_;
 };

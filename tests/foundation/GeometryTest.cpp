@@ -115,6 +115,7 @@ TEST(Geometry, PolygonMeasures) {
     EXPECT_TRUE(isConvex(kUnitSquare));
     EXPECT_TRUE(isConvex(std::vector<Vec2>{{0, 0}, {5, 5}, {1, 0}}));
     EXPECT_TRUE(isConvex(std::vector<Vec2>{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}));
+    EXPECT_TRUE(isConvex(std::vector<Vec2>{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}));
     EXPECT_FALSE(isConvex(std::vector<Vec2>{{0, 0}, {2, 0}, {1, 0.5f}, {2, 2}, {0, 2}}));
 }
 
@@ -133,7 +134,9 @@ TEST(Geometry, TriangulateClipsEarsOfCounterClockwiseOutlines) {
     const std::vector<Vec3> hexagon =
         inSpace({{2, 0}, {1, 1.7f}, {-1, 1.7f}, {-2, 0}, {-1, -1.7f}, {1, -1.7f}});
     std::vector<Vec3> clockwise(hexagon.rbegin(), hexagon.rend());
-    EXPECT_EQ(triangulate(hexagon).size(), 3u * 4);
+    // Each ear is clipped where the search stands, so a convex outline becomes a fan from 0.
+    EXPECT_THAT(triangulate(hexagon),
+                testing::ElementsAreArray({0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}));
     EXPECT_THAT(triangulate(clockwise), IsEmpty());
     EXPECT_THAT(triangulate(inSpace({{0, 0}, {1, 0}})), IsEmpty());
 

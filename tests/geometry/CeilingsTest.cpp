@@ -44,6 +44,8 @@ TEST_P(CeilingsInFrame, ASquareRoomGetsOneCeilingInsideItsWalls) {
     DesignBuilder b(GetParam());
     b.room(corners(0, 0, 4, 4));
     b.wall({4, 2, 0}, {6, 2, 0});  // sticks out of the room
+    b.wall({4, 4, 0}, {3, 3, 0});  // reaches into it from a corner, with a bend
+    b.wall({3, 3, 0}, {3, 2, 0});
     b.wall({1, 1, 0}, {2, 2, 0});  // stands free in it
     b.wall({0, 0, 0}, {0, 0, 0});  // has no length
     b.wall({4, 4, 0}, {4, 0, 0});  // doubles a wall of the room

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "assets/ResourceManager.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/Kvml.h"
+#include "documents/KvmlReader.h"
 #include "export/SceneExport.h"
 #include "foundation/File.h"
 #include "passes/BackplateRenderer.h"
@@ -36,6 +38,7 @@
 #include "support/DesignBuilder.h"
 #include "support/GlTest.h"
 #include "support/Paths.h"
+#include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
 #include "viewer/FloorplanRenderer.h"
 
@@ -85,6 +88,12 @@ public:
         }
         changed_.notify_all();
     }
+    /// Returns once nothing is held and no thread is answering. Only answers make requests while
+    /// the caller waits, and each answer ends with a notice.
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return busy_ == 0 && http_.held().empty(); });
+    }
     /// Lets the threads end once nothing is held any more, and waits for them.
     void finish() {
         {
@@ -107,7 +116,13 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] { return !paused_; });
-                if (finishing_ && http_.held().empty()) return;
+                if (http_.held().empty()) {
+                    if (finishing_) return;
+                    // Requests of the GL thread come with no notice: a short wait for work, which
+                    // nothing that the test checks depends on.
+                    changed_.wait_for(lock, std::chrono::milliseconds(2));
+                    continue;
+                }
                 ++busy_;
             }
             answerOne(random);
@@ -121,11 +136,7 @@ private:
 
     void answerOne(std::mt19937& random) {
         const auto tickets = http_.held();
-        if (tickets.empty()) {
-            // Only a wait for work: what the test checks never depends on it.
-            http_.waitUntilHeld(1, std::chrono::milliseconds(2));
-            return;
-        }
+        if (tickets.empty()) return;  // another thread took the last one
         const size_t ticket = tickets[random() % tickets.size()];
         const bool failure = random() % kFailureOdds == 0;
         const bool done = http_.answerWith(ticket, [failure](const ScriptedHttp::Request& request) {
@@ -147,14 +158,20 @@ private:
     std::atomic<size_t> failed_{0};
 };
 
-/// A grid of rooms furnished with the sample's furniture, so that built designs ask the catalogue
-/// for records and models as the sample does.
+/// A grid of rooms furnished with copies of the sample's furniture, so that built designs ask the
+/// catalogue for records and models as the sample does. The copies are numbered from `id` times
+/// 1000, so that an item tells which design it was made for.
 std::shared_ptr<engine::model::Design> furnishedGrid(int walls, const engine::model::Design& from,
                                                      int id) {
     auto design = test::gridOfRooms(walls);
     design->id = id;
     design->name = "grid " + std::to_string(walls);
-    design->objects = from.objects;
+    for (const auto& object : from.objects) {
+        if (!object) continue;
+        auto copy = std::make_shared<engine::model::Object>(*object);
+        copy->index = id * 1000 + static_cast<int>(design->objects.size());
+        design->objects.push_back(std::move(copy));
+    }
     return design;
 }
 
@@ -169,6 +186,11 @@ protected:
         ground = project->findDesign(kGroundFloor);
         loft = project->findDesign(kLoft);
         ASSERT_TRUE(ground && loft);
+        // The same flat written in the other project format.
+        markupProject = engine::projectFromXmlFile(test::sourcePath("samples/flat.kvml"));
+        ASSERT_TRUE(markupProject);
+        markupGround = markupProject->findDesign(kGroundFloor);
+        ASSERT_TRUE(markupGround);
         for (const int walls : {12, 40}) grids.push_back(furnishedGrid(walls, *ground, walls));
         http = std::make_shared<ScriptedHttp>();
     }
@@ -195,6 +217,33 @@ protected:
         EXPECT_FALSE(renderer.needsRender()) << "still asks for frames";
     }
 
+    /// Items only of objects of `design`, each hanging below the current plan.
+    static void expectOnlyItemsOf(const engine::model::Design& design,
+                                  FloorplanRenderer& renderer) {
+        std::set<int> numbers;
+        for (const auto& object : design.objects) {
+            if (object) numbers.insert(object->index);
+        }
+        const auto lock = renderer.scenegraph->lockScene();
+        EXPECT_LE(renderer.items.size(), design.objects.size() + openingCount(design));
+        for (const auto& item : renderer.items) {
+            if (!item->isOpening) {
+                EXPECT_TRUE(numbers.count(item->index)) << "an item of another design";
+            }
+            auto parent = item->node->getParent();
+            while (parent && parent != renderer.floorplanNode) parent = parent->getParent();
+            EXPECT_TRUE(parent) << "an item outside the shown plan";
+        }
+    }
+
+    static size_t openingCount(const engine::model::Design& design) {
+        size_t count = 0;
+        for (const auto& wall : design.walls) {
+            if (wall) count += wall->openings.size();
+        }
+        return count;
+    }
+
     /// The GL names that a renderer leaves behind once it is gone: the white texture that stands
     /// in for missing ones, made again for each context.
     static long namesWithoutRenderer() {
@@ -206,10 +255,17 @@ protected:
     std::unique_ptr<engine::Kvml> project;
     std::shared_ptr<engine::model::Design> ground;
     std::shared_ptr<engine::model::Design> loft;
+    std::unique_ptr<engine::Kvml> markupProject;
+    std::shared_ptr<engine::model::Design> markupGround;
     std::vector<std::shared_ptr<engine::model::Design>> grids;
     std::shared_ptr<ScriptedHttp> http;
     std::shared_ptr<scenegraph::OverviewCameraController> controller;
 };
+
+void expectGlb(const FloorplanRenderer::Bytes& glb) {
+    ASSERT_GE(glb.size(), 12u);
+    EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+}
 
 /// What the GL thread does in one step of the schedule.
 enum class Step {
@@ -228,10 +284,13 @@ enum class Step {
     Cut,
     View,
     Pictures,
+    AssetPicture,
+    Settle,
+    Hold,
 };
 
 /// How often each step comes, in the order of `Step`.
-const std::vector<double> kStepWeights{30, 6, 6, 5, 2, 2, 8, 3, 3, 2, 2, 4, 3, 5, 3};
+const std::vector<double> kStepWeights{30, 6, 6, 5, 2, 2, 8, 3, 3, 2, 2, 4, 3, 5, 3, 3, 3, 4};
 
 TEST_F(Stress, ThreadsAndLifetimes) {
     const unsigned seed = setting("KV_STRESS_SEED", kDefaultSeed);
@@ -246,23 +305,44 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     auto renderer = makeRenderer();
     const std::string picture =
         engine::thumbnailBaseUrl + "/cdb/textures/floor_and_wall/original/oak_natural.png";
+    std::vector<std::string> productIds;
+    for (const auto& object : ground->objects) {
+        if (object && object->type == "furniture") productIds.push_back(object->assetId);
+    }
+    ASSERT_FALSE(productIds.empty());
+    // How often each asset picture was answered, by picture or by error: once, or not at all when
+    // a new design dropped its download.
+    std::vector<std::shared_ptr<std::atomic<int>>> pictureAnswers;
     AnswerThreads answers(*http, seed);
-    renderer->setDesign(*ground, true, false, {});
-    frame(*renderer);
+    // The design shown, and the progress of its load.
+    const engine::model::Design* shown = ground.get();
+    auto progress = std::make_shared<test::ProgressRecord>();
+    const auto show = [&](const engine::model::Design& design) {
+        shown = &design;
+        progress = std::make_shared<test::ProgressRecord>();
+        renderer->setDesign(design, chance(2), chance(2), test::ProgressRecord::into(progress));
+        frame(*renderer);
+    };
+    show(*ground);
 
+    std::thread exporter;
+    // While held, the answers wait until this step: designs and floors are replaced under them.
+    unsigned heldUntil = 0;
     for (unsigned step = 0; step < steps; ++step) {
+        if (heldUntil && step >= heldUntil) {
+            answers.resume();
+            heldUntil = 0;
+        }
         switch (static_cast<Step>(pickStep(random))) {
         case Step::Draw:
             for (unsigned frames = 1 + random() % 3; frames > 0; --frames) renderer->render();
             break;
-        case Step::SampleDesign:
-            renderer->setDesign(chance(2) ? *ground : *loft, chance(2), chance(2), {});
-            frame(*renderer);
+        case Step::SampleDesign: {
+            const int which = static_cast<int>(random() % 3);
+            show(which == 0 ? *ground : which == 1 ? *markupGround : *loft);
             break;
-        case Step::BuiltDesign:
-            renderer->setDesign(*grids[random() % grids.size()], chance(2), chance(2), {});
-            frame(*renderer);
-            break;
+        }
+        case Step::BuiltDesign: show(*grids[random() % grids.size()]); break;
         case Step::OtherFloor:
             renderer->setFloorDesign(1 + static_cast<int>(random() % 3), 2.6f,
                                      chance(2) ? *loft : *grids[0], {});
@@ -286,13 +366,16 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             }
             break;
         }
-        case Step::Export: {
-            const auto glb = chance(2) ? renderer->exportGltf(chance(2))
-                                       : renderer->exportScene(SceneExportOptions{});
-            ASSERT_GE(glb.size(), 12u);
-            EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+        case Step::Export:
+            if (chance(2)) {
+                expectGlb(chance(2) ? renderer->exportGltf(chance(2))
+                                    : renderer->exportScene(SceneExportOptions{}));
+                break;
+            }
+            // An export may run on any thread, here beside the frames and the answers.
+            if (exporter.joinable()) exporter.join();
+            exporter = std::thread([renderer] { expectGlb(renderer->exportGltf(false)); });
             break;
-        }
         case Step::ReadBack: {
             const auto png = renderer->renderOffscreen(controller, 32, 24, {1, 1, 1, 1});
             ASSERT_GE(png.size(), 8u);
@@ -329,9 +412,38 @@ TEST_F(Stress, ThreadsAndLifetimes) {
                 chance(3) ? "" : picture,
                 chance(2) ? rendering::BackplateType::Flat : rendering::BackplateType::Panorama);
             break;
+        case Step::AssetPicture: {
+            FloorplanRenderer::RenderAssetParams params;
+            params.assetId = productIds[random() % productIds.size()];
+            params.view = static_cast<int>(random() % 3);
+            auto answered = std::make_shared<std::atomic<int>>(0);
+            pictureAnswers.push_back(answered);
+            renderer->renderAsset(
+                params, [answered](const FloorplanRenderer::Bytes&) { ++*answered; },
+                [answered](const std::string&) { ++*answered; });
+            break;
         }
-        if (HasFatalFailure()) return;
+        case Step::Hold:
+            if (heldUntil) break;
+            answers.pause();
+            heldUntil = step + 1 + random() % 8;
+            break;
+        case Step::Settle:
+            // Every answer given: the load of the shown design has ended, and only its own items
+            // are in the scene, each below its layers.
+            answers.resume();
+            heldUntil = 0;
+            answers.waitUntilIdle();
+            renderer->render();
+            EXPECT_TRUE(progress->balanced()) << "step " << step;
+            expectOnlyItemsOf(*shown, *renderer);
+            break;
+        }
+        if (HasFatalFailure()) break;
     }
+
+    if (exporter.joinable()) exporter.join();
+    if (HasFatalFailure()) return;
 
     // The end: a new design whose answers are all outstanding when the renderer goes.
     answers.pause();
@@ -344,7 +456,13 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     const std::weak_ptr<scenegraph::Scenegraph> goneScene = renderer->scenegraph;
     const size_t outstanding = http->held().size();
     answers.resume();
-    renderer.reset();
+    if (chance(2)) {
+        renderer.reset();
+    } else {
+        // As when a completion held the last reference: the renderer dies off the GL thread, and
+        // its GL names wait for the GL thread.
+        std::thread([last = std::move(renderer)]() mutable { last.reset(); }).join();
+    }
     answers.finish();
     std::printf("stress: %zu answers, %zu failures, %zu outstanding at the end\n",
                 answers.answered(), answers.failed(), outstanding);
@@ -355,6 +473,12 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     EXPECT_TRUE(goneRecords.expired());
     EXPECT_TRUE(goneScene.expired());
     EXPECT_EQ(namesWithoutRenderer(), namesBefore) << "GL names left behind";
+    int pictures = 0;
+    for (const auto& answered : pictureAnswers) {
+        EXPECT_LE(*answered, 1) << "an asset picture answered twice";
+        pictures += *answered;
+    }
+    std::printf("stress: %d of %zu asset pictures answered\n", pictures, pictureAnswers.size());
 }
 
 // Each design replaces everything of the one before: its scene, its items, its floors and their

@@ -8,8 +8,7 @@
 namespace kv::test {
 
 /// What a load's progress function reported, from any thread: the furthest (done, total) and the
-/// number of reports. Reports from different threads may come out of order; the furthest is the
-/// one that a load ends on, since its total only grows.
+/// number of reports. The furthest is the one that a load ends on, since its total only grows.
 struct ProgressRecord {
     std::mutex mutex;
     int done = -1;

@@ -22,16 +22,25 @@ TEST(ProgressAccumulator, ReportsBothCountsAfterEachChange) {
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 1}, {0, 4}, {1, 4}, {4, 4}}));
 }
 
-TEST(ProgressAccumulator, CountsWithoutCallbackAndBalancesAcrossThreads) {
+TEST(ProgressAccumulator, CountsWithoutCallbackAndReportsInOrderAcrossThreads) {
     ProgressAccumulator silent({});
     silent.addTotal(2);
     silent.tick();
 
+    // Reports come one at a time and in order, so that the last one is the final count.
+    std::atomic<int> lastDone{0};
     std::atomic<int> lastTotal{0};
     std::atomic<int> sawBalanced{0};
+    std::atomic<int> inside{0};
+    std::atomic<int> overlapping{0};
+    std::atomic<int> backwards{0};
     ProgressAccumulator progress([&](int done, int total) {
+        if (++inside > 1) ++overlapping;
+        if (done < lastDone) ++backwards;
+        lastDone = done;
         lastTotal = total;
         if (done == total) ++sawBalanced;
+        --inside;
     });
     progress.addTotal(4000);
     std::vector<std::thread> threads;
@@ -41,8 +50,11 @@ TEST(ProgressAccumulator, CountsWithoutCallbackAndBalancesAcrossThreads) {
         });
     }
     for (auto& thread : threads) thread.join();
+    EXPECT_EQ(lastDone.load(), 4000);
     EXPECT_EQ(lastTotal.load(), 4000);
     EXPECT_EQ(sawBalanced.load(), 1);
+    EXPECT_EQ(overlapping.load(), 0);
+    EXPECT_EQ(backwards.load(), 0);
 }
 
 }  // namespace
