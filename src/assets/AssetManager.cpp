@@ -12,13 +12,13 @@ using util::LogMessage;
 
 constexpr const char* kTag = "AssetManager";
 
-bool endsWithGlb(const std::string& url) {
+}  // namespace
+
+bool AssetManager::isGlbUrl(const std::string& url) {
     constexpr std::string_view kGlb = ".glb";
     return url.size() >= kGlb.size() &&
            url.compare(url.size() - kGlb.size(), kGlb.size(), kGlb) == 0;
 }
-
-}  // namespace
 
 AssetManager::AssetManager(std::shared_ptr<util::Http> client) : client_(std::move(client)) {}
 
@@ -44,7 +44,7 @@ void AssetManager::modelArrived(const std::string& url, const std::vector<unsign
     CachedModel loaded;
     if (bytes.empty()) {
         LogMessage(LogLevel::Error) << "Empty download: " << url;
-    } else if (endsWithGlb(url)) {
+    } else if (isGlbUrl(url)) {
         loaded.model = gltf::GlTFParser().parseBinary(bytes, &loaded.bounds);
     } else {
         loaded.model = gltf::readMessagePackModel(bytes, &loaded.bounds);

@@ -27,6 +27,9 @@ public:
 
     explicit AssetManager(std::shared_ptr<util::Http> client);
 
+    /// Whether `loadAsset` reads the URL as a binary glTF container: it ends in ".glb".
+    static bool isGlbUrl(const std::string& url);
+
     /// A URL ending in ".glb" is read as a binary glTF container, any other as a MessagePack
     /// model. With `cache` the result is kept until `clear` or `clearAssetCache`.
     void loadAsset(const std::string& url, const ModelCallback& onLoaded, bool cache);

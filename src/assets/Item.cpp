@@ -26,12 +26,6 @@ constexpr const char* kHiddenMaterialId = "0";
 /// Watts to candela of a lamp that shines in every direction: 683 / (4 pi).
 constexpr double kCandelaPerWatt = 54.35141306588226;
 
-bool endsWithGlb(const std::string& url) {
-    constexpr std::string_view kGlb = ".glb";
-    return url.size() >= kGlb.size() &&
-           url.compare(url.size() - kGlb.size(), kGlb.size(), kGlb) == 0;
-}
-
 bool isUsable(const std::shared_ptr<gltf::GlTF>& model) {
     return model && model->scene && !model->scene->nodes.empty() && model->scene->nodes.front();
 }
@@ -274,7 +268,7 @@ Item::Item(const engine::model::Object& object, const engine::Asset& asset)
     }
 
     std::tie(url, fallbackUrl) = chooseUrls(asset, features);
-    isGlb_ = endsWithGlb(url);
+    isGlb_ = AssetManager::isGlbUrl(url);
     if (isGlb_) {
         bounds_.extend(asset.bboxMin / 100).extend(asset.bboxMax / 100);
         if (size.z == 0) size.z = (bounds_.max.z - bounds_.min.z) * 100;
@@ -335,7 +329,7 @@ void Item::onModelLoaded(const std::shared_ptr<gltf::GlTF>& model, const util::B
     }
     {
         const std::lock_guard lock(mutex_);
-        isGlb_ = endsWithGlb(fallbackUrl);
+        isGlb_ = AssetManager::isGlbUrl(fallbackUrl);
     }
     loadModel(fallbackUrl, true, onDone);
 }

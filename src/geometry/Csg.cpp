@@ -6,26 +6,19 @@
 #include <numeric>
 #include <utility>
 
+#include "geometry/Limits.h"
+
 namespace kv::engine {
 namespace {
 
 /// A vertex closer to a plane than this lies in it.
 constexpr float kPlaneEpsilon = 1e-4f;
-/// A triangle narrower than this, in metres, has no area worth keeping: its plane would be a guess.
-constexpr float kLeastTriangleHeight = 1e-5f;
 
 enum PointSide : int { kCoplanar = 0, kFront = 1, kBack = 2, kSpanning = 3 };
 
 CsgVertex interpolate(const CsgVertex& a, const CsgVertex& b, float t) {
     return {util::lerp(a.position, b.position, t), util::lerp(a.normal, b.normal, t),
             util::lerp(a.u, b.u, t), util::lerp(a.v, b.v, t), util::lerp(a.slot, b.slot, t)};
-}
-
-bool hasArea(const util::Vec3& a, const util::Vec3& b, const util::Vec3& c) {
-    const float doubleArea = util::length(util::cross(b - a, c - a));
-    const float longest = std::sqrt(std::max(
-        {util::lengthSquared(b - a), util::lengthSquared(c - b), util::lengthSquared(a - c)}));
-    return doubleArea > kLeastTriangleHeight * longest;
 }
 
 void append(CsgPolygons& to, CsgPolygons&& from) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Vec.h"
@@ -19,6 +20,18 @@ inline bool isUsable(const util::Vec2& v) {
 }
 inline bool isUsable(const util::Vec3& v) {
     return isUsable(v.x) && isUsable(v.y) && isUsable(v.z);
+}
+
+/// A triangle narrower than this, in metres, has no area worth keeping: its plane and its winding
+/// would be noise.
+constexpr float kLeastTriangleHeight = 1e-5f;
+
+/// Whether the triangle is at least `kLeastTriangleHeight` high over its longest side.
+inline bool hasArea(const util::Vec3& a, const util::Vec3& b, const util::Vec3& c) {
+    const float doubleArea = util::length(util::cross(b - a, c - a));
+    const float longest = std::sqrt(std::max(
+        {util::lengthSquared(b - a), util::lengthSquared(c - b), util::lengthSquared(a - c)}));
+    return doubleArea > kLeastTriangleHeight * longest;
 }
 
 }  // namespace kv::engine

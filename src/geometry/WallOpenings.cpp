@@ -65,17 +65,9 @@ Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
     return {normal.x * offset, normal.y * offset, 0};
 }
 
-/// A triangle narrower than this, m, shows nothing; its winding would be noise.
-constexpr float kLeastTriangleHeight = 1e-5f;
-
 bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
-    const Vec3& a = mesh.vertices[face[0]].position;
-    const Vec3& b = mesh.vertices[face[1]].position;
-    const Vec3& c = mesh.vertices[face[2]].position;
-    const float doubleArea = util::length(util::cross(b - a, c - a));
-    const float longest = std::sqrt(std::max(
-        {util::lengthSquared(b - a), util::lengthSquared(c - b), util::lengthSquared(a - c)}));
-    return doubleArea > kLeastTriangleHeight * longest;
+    return engine::hasArea(mesh.vertices[face[0]].position, mesh.vertices[face[1]].position,
+                           mesh.vertices[face[2]].position);
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ void Node::markDirty() {
     }
 }
 
+void Node::setShown(bool shown) {
+    if (ownVisible == shown && ownCastsShadow == shown) return;
+    ownVisible = shown;
+    ownCastsShadow = shown;
+    markDirty();
+}
+
 bool Node::isDirty() const {
     return dirty_ ||
            (dirtyBelow_ && std::any_of(children_.begin(), children_.end(),

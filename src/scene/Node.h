@@ -92,6 +92,8 @@ public:
     /// `update`, and tells the ancestors, so that an update passes over subtrees without one.
     /// Under the lock of the node's tree, like every write to the node.
     void markDirty();
+    /// Shows or hides the node and its shadow together, marking it dirty when either changes.
+    void setShown(bool shown);
     /// Whether the node itself changed since its last update.
     bool isOwnDirty() const { return dirty_; }
     /// Whether this node or a descendant is dirty.

@@ -77,9 +77,7 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
     scenegraph->addNode(otherFloorsNode);
     scenegraph->addNode(furnitureNode, floorplanNode);
     scenegraph->addNode(structuralNode, floorplanNode);
-    otherFloorsNode->ownVisible = false;
-    otherFloorsNode->ownCastsShadow = false;
-    otherFloorsNode->markDirty();
+    otherFloorsNode->setShown(false);
 
     sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun->castShadows = false;

@@ -32,14 +32,6 @@ constexpr float kStoreyTolerance = 0.001f;
 /// Spacings up to this show the fillers.
 constexpr float kTouchingSpacing = 0.0001f;
 
-/// Sets both own flags, marking the node dirty when either changes. Scene lock held.
-void setShown(Node& node, bool shown) {
-    if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
-    node.ownVisible = shown;
-    node.ownCastsShadow = shown;
-    node.markDirty();
-}
-
 /// The strip on top of `wall`, from the storey height up through the slab, without wall art.
 engine::model::Wall fillerOf(const engine::model::Wall& wall, float storeyHeight) {
     engine::model::Wall filler = wall;
@@ -284,7 +276,7 @@ void FloorplanRenderer::setOtherFloorsVisible(bool visible) {
     {
         const auto lock = scenegraph->lockScene();
         if (otherFloorsNode->ownVisible == visible) return;
-        setShown(*otherFloorsNode, visible);
+        otherFloorsNode->setShown(visible);
     }
     updateBoundingBox();
     sceneChanged = true;
@@ -306,7 +298,7 @@ void FloorplanRenderer::clearOtherFloors() {
         otherFloorsNode = std::make_shared<Node>("otherFloors");
         scenegraph->addNode(otherFloorsNode);
         dropped.swap(otherFloors);
-        setShown(*otherFloorsNode, shown);
+        otherFloorsNode->setShown(shown);
     }
     updateBoundingBox();
     sceneChanged = true;

@@ -24,10 +24,6 @@ namespace {
 
 constexpr GLuint kAllStencilBits = 255;
 
-util::Vec3 rgb(const util::Vec4& colour) {
-    return {colour.x, colour.y, colour.z};
-}
-
 }  // namespace
 
 void FloorplanRenderer::render() {
@@ -121,13 +117,13 @@ void FloorplanRenderer::drawStyle(int x, int y, int w, int h) {
     case RenderStyle::Model:
         modelProgram->use();
         modelProgram->setViewport(x, y, w, h);
-        modelProgram->setLights(camera, rgb(ambientColor), lights, occlusion);
+        modelProgram->setLights(camera, ambientColor.xyz(), lights, occlusion);
         renderQueue->render(camera, modelProgram, false, false);
         break;
     case RenderStyle::MetallicRoughness:
         metallicRoughnessProgram->use();
         metallicRoughnessProgram->setViewport(x, y, w, h);
-        metallicRoughnessProgram->setLights(camera, rgb(ambientColor), lights, occlusion,
+        metallicRoughnessProgram->setLights(camera, ambientColor.xyz(), lights, occlusion,
                                             environmentTexture, true);
         renderQueue->render(camera, metallicRoughnessProgram, false, false);
         break;

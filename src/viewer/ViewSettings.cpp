@@ -19,13 +19,6 @@ constexpr util::Vec4 kShadowingSunColour{1.8f, 1.8f, 1.8f, 1.0f};
 /// The gap between a floor and the one stacked on it, metres.
 constexpr float kFloorGap = 0.2f;
 
-void setShown(scenegraph::Node& node, bool shown) {
-    if (node.ownVisible == shown && node.ownCastsShadow == shown) return;
-    node.ownVisible = shown;
-    node.ownCastsShadow = shown;
-    node.markDirty();
-}
-
 }  // namespace
 
 void FloorplanRenderer::setCutSection(float value) {
@@ -63,9 +56,9 @@ void FloorplanRenderer::updateBoundingBox() {
 void FloorplanRenderer::setCeilingsVisible(bool visible) {
     {
         const auto lock = scenegraph->lockScene();
-        setShown(*ceilingsNode, visible);
+        ceilingsNode->setShown(visible);
         for (const auto& [number, floor] : otherFloors) {
-            if (floor->ceilingsNode) setShown(*floor->ceilingsNode, visible);
+            if (floor->ceilingsNode) floor->ceilingsNode->setShown(visible);
         }
     }
     sceneChanged = true;
@@ -79,7 +72,7 @@ bool FloorplanRenderer::areCeilingsVisible() const {
 void FloorplanRenderer::setFurnitureVisible(bool visible) {
     {
         const auto lock = scenegraph->lockScene();
-        setShown(*furnitureNode, visible);
+        furnitureNode->setShown(visible);
     }
     sceneChanged = true;
 }
