@@ -10,15 +10,11 @@
 #include "support/GltfBuilder.h"
 
 namespace kv::test {
-namespace {
-
 uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
     if (offset + 4 > bytes.size()) return 0;
     return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
            uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
 }
-
-}  // namespace
 
 ExportedFile::ExportedFile(std::vector<uint8_t> container) : bytes(std::move(container)) {
     EXPECT_EQ(word(bytes, 0), 0x46546C67u);

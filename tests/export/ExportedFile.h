@@ -30,6 +30,9 @@ struct ExportedFile {
     std::vector<uint8_t> binary;
 };
 
+/// The little-endian 32-bit word at `offset`; 0 past the end.
+uint32_t word(const std::vector<uint8_t>& bytes, size_t offset);
+
 /// Exports `settings` and takes the container apart.
 ExportedFile exportFile(gltf::GLTFExportSettings settings);
 

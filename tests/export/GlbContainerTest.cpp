@@ -4,15 +4,13 @@
 
 #include <cstring>
 
+#include "ExportedFile.h"
+
 namespace kv::gltf {
 namespace {
 
+using test::word;
 using ::testing::ElementsAre;
-
-uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
-    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
-           uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
-}
 
 std::shared_ptr<std::vector<uint8_t>> block(std::vector<uint8_t> bytes) {
     return std::make_shared<std::vector<uint8_t>>(std::move(bytes));

@@ -14,27 +14,17 @@ namespace kv::engine {
 namespace {
 
 using test::DesignBuilder;
+using test::meshPoint;
+using test::partsOf;
 using test::PlanFrame;
 using testing::ElementsAre;
 using util::Vec2;
 using util::Vec3;
 
-std::vector<MeshData> partsOf(const std::vector<MeshData>& meshes, const std::string& prefix) {
-    std::vector<MeshData> parts;
-    for (const auto& mesh : meshes) {
-        if (mesh.name.rfind(prefix, 0) == 0) parts.push_back(mesh);
-    }
-    return parts;
-}
-
 std::vector<std::string> namesOf(const std::vector<MeshData>& meshes) {
     std::vector<std::string> names;
     for (const auto& mesh : meshes) names.push_back(mesh.name);
     return names;
-}
-
-Vec3 meshPoint(const Vec2& plan, float h) {
-    return {plan.x, h, plan.y};
 }
 
 /// Four rooms of about 4 m by 3 m around a crossing of walls: corners, T junctions and an X

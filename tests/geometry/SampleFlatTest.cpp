@@ -11,13 +11,7 @@
 namespace kv::engine {
 namespace {
 
-std::vector<MeshData> partsOf(const std::vector<MeshData>& meshes, const std::string& prefix) {
-    std::vector<MeshData> parts;
-    for (const auto& mesh : meshes) {
-        if (mesh.name.rfind(prefix, 0) == 0) parts.push_back(mesh);
-    }
-    return parts;
-}
+using test::partsOf;
 
 // The sample flat, as a user draws a home: its walls close, its meshes hold only sound numbers.
 TEST(SampleFlat, EveryWallOfEveryDesignCloses) {

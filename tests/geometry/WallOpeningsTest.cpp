@@ -14,6 +14,7 @@ namespace kv::engine {
 namespace {
 
 using test::DesignBuilder;
+using test::meshPoint;
 using test::PlanFrame;
 using util::Vec2;
 using util::Vec3;
@@ -22,13 +23,9 @@ constexpr float kThickness = 0.2f;
 constexpr float kHeight = 2.5f;
 
 /// The meshes of wall `number`.
+/// The parts of wall `number`.
 std::vector<MeshData> partsOf(const std::vector<MeshData>& meshes, int number) {
-    const std::string prefix = "wall_" + std::to_string(number) + "_";
-    std::vector<MeshData> parts;
-    for (const auto& mesh : meshes) {
-        if (mesh.name.rfind(prefix, 0) == 0) parts.push_back(mesh);
-    }
-    return parts;
+    return test::partsOf(meshes, "wall_" + std::to_string(number) + "_");
 }
 
 /// The area of the opening's outline, from its volume.
@@ -40,10 +37,6 @@ double crossSectionOf(const model::Opening& opening) {
 }
 
 /// A point of the plan at mesh height `h`.
-Vec3 meshPoint(const Vec2& plan, float h) {
-    return {plan.x, h, plan.y};
-}
-
 struct RowCase {
     const char* code;
     int count;
@@ -195,6 +188,8 @@ TEST(WallOpenings, ACurvedWallTurnsItsOpeningsAlongTheCurve) {
     const auto triangles = test::trianglesOf(partsOf(meshes, 0));
     EXPECT_LT(test::openness(triangles), 1e-3);
     EXPECT_EQ(test::misfacedCount(triangles), 0);
+    // The design learns the turn of the curve there: its tangent at t = 0.3 runs along (3, 1.2).
+    EXPECT_NEAR(o.rotation.z, 15 + std::atan2(1.2, 3) * 180 / util::kPi, 1e-3);
     const float theta = o.rotation.z * static_cast<float>(util::kPi / 180);
     const Vec2 across(-std::sin(theta), std::cos(theta));
     const Vec2 centre = o.position.xy();

@@ -144,6 +144,15 @@ std::vector<Triangle> withSlot(const std::vector<Triangle>& triangles, float slo
     return result;
 }
 
+std::vector<engine::MeshData> partsOf(const std::vector<engine::MeshData>& meshes,
+                                      const std::string& prefix) {
+    std::vector<engine::MeshData> parts;
+    for (const auto& mesh : meshes) {
+        if (mesh.name.rfind(prefix, 0) == 0) parts.push_back(mesh);
+    }
+    return parts;
+}
+
 engine::CsgMesh boxMesh(const util::Vec3& lo, const util::Vec3& hi, float slot) {
     engine::CsgMesh mesh;
     const auto corner = [&](int bits) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/Vec.h"
@@ -36,6 +37,15 @@ int windingAt(const std::vector<Triangle>& triangles, const util::Vec3& point);
 int hitsAlong(const std::vector<Triangle>& triangles, const util::Vec3& from, const util::Vec3& to);
 /// The triangles whose slot is `slot`.
 std::vector<Triangle> withSlot(const std::vector<Triangle>& triangles, float slot);
+
+/// The meshes whose names start with `prefix`, such as "wall_0_" for the parts of the first wall.
+std::vector<engine::MeshData> partsOf(const std::vector<engine::MeshData>& meshes,
+                                      const std::string& prefix);
+
+/// A plan point at height `h`, in the meshes' frame (y up, the plan's y along z).
+inline util::Vec3 meshPoint(const util::Vec2& plan, float h) {
+    return {plan.x, h, plan.y};
+}
 
 /// A box from `lo` to `hi`, faces outward, every vertex with `slot`.
 engine::CsgMesh boxMesh(const util::Vec3& lo, const util::Vec3& hi, float slot = 0);
