@@ -137,15 +137,18 @@ TEST(Ceilings, FloorAreasAlongTheRoomSwitchAndColourIt) {
     auto& asset = b.area(corners(8.1f, 0.1f, 11.9f, 3.9f));
     asset.ceilingColor = "#EEEEEE";
     asset.ceilingAssetId = "panels";
+    // Only floor areas decide: a surface along the fourth room leaves it its ceiling.
+    b.room(corners(12, 0, 16, 4));
+    b.area(corners(12.1f, 0.1f, 15.9f, 3.9f), "custom_area").ceilingEnabled = false;
     const auto ceilings = ceilingsOf(b);
-    ASSERT_EQ(ceilings.size(), 2u);
+    ASSERT_EQ(ceilings.size(), 3u);
     std::vector<std::string> names, materials;
     for (const auto& c : ceilings) {
         names.push_back(c.name);
         materials.push_back(c.material);
     }
-    EXPECT_THAT(names, testing::ElementsAre("ceiling_0", "ceiling_1"));
-    EXPECT_THAT(materials, testing::UnorderedElementsAre("#EEEEEE", "panels"));
+    EXPECT_THAT(names, testing::ElementsAre("ceiling_0", "ceiling_1", "ceiling_2"));
+    EXPECT_THAT(materials, testing::UnorderedElementsAre("#EEEEEE", "panels", "ceiling"));
 }
 
 TEST(Ceilings, PruningLeavesOnlyTheCycles) {

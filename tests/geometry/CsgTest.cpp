@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include "support/Matchers.h"
 #include "support/MeshMeasures.h"
 
 namespace kv::engine {
 namespace {
 
 using test::boxMesh;
+using test::IsNear;
 using test::trianglesOf;
 using util::Vec3;
 
@@ -123,6 +125,21 @@ TEST(Csg, SplitPiecesKeepTheirParentsPlane) {
         EXPECT_FLOAT_EQ(vertex.u, vertex.position.x);
         EXPECT_FLOAT_EQ(vertex.slot, 1);
     }
+    // Normals are interpolated too, and not made unit again.
+    CsgPolygon turning({{{0, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                        {{1, 0, 0}, {1, 0, 0}, 1, 0, 0},
+                        {{0, 1, 0}, {0, 0, 1}, 0, 1, 0}});
+    front.clear();
+    back.clear();
+    CsgPlane{{1, 0, 0}, 0.5f}.splitPolygon(turning, coplanarFront, coplanarBack, front, back);
+    ASSERT_EQ(front.size(), 1u);
+    bool cut = false;
+    for (const auto& vertex : front[0].vertices) {
+        if (vertex.position.x != 0.5f || vertex.position.y != 0) continue;
+        cut = true;
+        EXPECT_THAT(vertex.normal, IsNear(Vec3(0.5f, 0, 0.5f)));
+    }
+    EXPECT_TRUE(cut);
 }
 
 // The quick cut must leave the surface that uniting the volumes and subtracting the union leaves.

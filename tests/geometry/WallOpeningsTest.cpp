@@ -188,6 +188,8 @@ TEST(WallOpenings, ACurvedWallTurnsItsOpeningsAlongTheCurve) {
     const auto triangles = test::trianglesOf(partsOf(meshes, 0));
     EXPECT_LT(test::openness(triangles), 1e-3);
     EXPECT_EQ(test::misfacedCount(triangles), 0);
+    // The design learns the turn of the curve there: its tangent at t = 0.3 runs along (3, 1.2).
+    EXPECT_NEAR(o.rotation.z, 15 + std::atan2(1.2, 3) * 180 / util::kPi, 1e-3);
     const float theta = o.rotation.z * static_cast<float>(util::kPi / 180);
     const Vec2 across(-std::sin(theta), std::cos(theta));
     const Vec2 centre = o.position.xy();
