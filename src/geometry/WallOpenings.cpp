@@ -25,6 +25,14 @@ bool continues(const WallEdge& e, const WallEdge& side, const WallEdge& previous
 }
 
 /// Walks along the walls that continue `wall` in a straight line past one of its ends.
+/// The elevation that an opening's own wall gives it: at least a little above the wall's base
+/// under its centre. The same however often the design is built, since it only ever raises.
+float elevationOnOwnWall(const model::Opening& opening, const model::Wall& wall) {
+    const float t = opening.t;
+    const float base = t * wall.b.z + (1 - t) * wall.a.z + kLeastElevation;
+    return opening.position.z > base ? opening.position.z : base;
+}
+
 template <class Keep>
 void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& end, bool beyondA,
                     Keep keep) {
@@ -52,7 +60,8 @@ void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& en
             if (!isUsableOpening(*opening)) continue;
             const bool fromFar = beyondA ? next->reversed : !next->reversed;
             const float f = fromFar ? 1 - opening->t : opening->t;
-            keep(opening, f * length, Vec2(junction.x, junction.y));
+            keep(opening, elevationOnOwnWall(*opening, *next->wall), f * length,
+                 Vec2(junction.x, junction.y));
         }
         junction = far;
         junction.angle = 0;
@@ -86,24 +95,31 @@ std::vector<NeighbourOpening> collectNeighbourOpenings(const WallGraph& graph,
     if (side == graph.edges.end()) return result;
     const Vec2 a = wall.a.xy(), b = wall.b.xy();
     const float length = util::length(b - a);
-    const auto keepIfReaching = [&](const std::shared_ptr<model::Opening>& opening, float p) {
+    const auto keepIfReaching = [&](const std::shared_ptr<model::Opening>& opening, float elevation,
+                                    float p) {
         const float reach = opening->size.x / (2 * length);
-        if (p - reach < 1 && p + reach > 0) result.push_back({opening, p});
+        if (p - reach < 1 && p + reach > 0) result.push_back({opening, p, elevation});
     };
     walkStraightOn(graph, *side->second, wall.a, true,
-                   [&](const auto& opening, float d, const Vec2& junction) {
-                       keepIfReaching(opening, 1 - (d + util::length(junction - b)) / length);
+                   [&](const auto& opening, float elevation, float d, const Vec2& junction) {
+                       keepIfReaching(opening, elevation,
+                                      1 - (d + util::length(junction - b)) / length);
                    });
     walkStraightOn(graph, *side->second, wall.b, false,
-                   [&](const auto& opening, float d, const Vec2& junction) {
-                       keepIfReaching(opening, (d + util::length(junction - a)) / length);
+                   [&](const auto& opening, float elevation, float d, const Vec2& junction) {
+                       keepIfReaching(opening, elevation,
+                                      (d + util::length(junction - a)) / length);
                    });
     return result;
 }
 
-void addOpeningVolume(const model::Opening& opening, std::vector<CsgMesh>& volumes,
-                      std::vector<std::string>& thresholdMaterials) {
-    MeshData volume = buildOpeningMesh(opening, true);
+void addOpeningVolume(const model::Opening& opening, float wallThickness,
+                      std::vector<CsgMesh>& volumes, std::vector<std::string>& thresholdMaterials) {
+    // The hole goes through the wall that is cut, whatever depth the record holds: a neighbour
+    // may be thicker than the opening's own wall, and markup may give an opening any depth.
+    model::Opening throughWall = opening;
+    throughWall.size.y = wallThickness;
+    MeshData volume = buildOpeningMesh(throughWall, true);
     if (opening.type != "window") {
         const std::string& material =
             opening.thresholdAssetId.empty() ? opening.thresholdColor : opening.thresholdAssetId;
@@ -143,25 +159,24 @@ void placeWallOpenings(const model::Wall& wall, const WallSides& sides,
         const Vec3 middle = p + offsetToMiddle(wall, normal);
         opening->position.x = middle.x;
         opening->position.y = middle.y;
-        const float base = t * wall.b.z + (1 - t) * wall.a.z + kLeastElevation;
-        if (!(opening->position.z > base)) opening->position.z = base;
-        addOpeningVolume(*opening, volumes, thresholdMaterials);
+        opening->position.z = elevationOnOwnWall(*opening, wall);
+        addOpeningVolume(*opening, wall.thickness, volumes, thresholdMaterials);
     }
     if (neighbours.empty()) return;
     const Vec2 d = wall.b.xy() - wall.a.xy();
     const float length = util::length(d);
     const float rotation = static_cast<float>(
         static_cast<double>(std::atan2(d.x / length, -d.y / length) * 180.0f) / util::kPi - 90);
-    for (const auto& [opening, p] : neighbours) {
-        model::Opening copy = *opening;
+    for (const auto& neighbour : neighbours) {
+        model::Opening copy = *neighbour.opening;
         const Vec3 middle =
-            util::lerp(wall.a, wall.b, p) + offsetToMiddle(wall, sides.side0->normal);
+            util::lerp(wall.a, wall.b, neighbour.t) + offsetToMiddle(wall, sides.side0->normal);
         copy.position.x = middle.x;
         copy.position.y = middle.y;
-        const float base = p * wall.b.z + (1 - p) * wall.a.z + kLeastElevation;
-        if (!(copy.position.z > base)) copy.position.z = base;
+        // The hole matches the opening as its own wall stands it, whichever wall is built first.
+        copy.position.z = neighbour.elevation;
         copy.rotation = {0, 0, rotation};
-        addOpeningVolume(copy, volumes, thresholdMaterials);
+        addOpeningVolume(copy, wall.thickness, volumes, thresholdMaterials);
     }
 }
 
