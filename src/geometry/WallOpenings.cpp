@@ -74,6 +74,13 @@ Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
     return {normal.x * offset, normal.y * offset, 0};
 }
 
+bool isSound(const MeshData& mesh, const std::vector<int32_t>& face) {
+    return std::all_of(face.begin(), face.end(), [&](int32_t i) {
+        const MeshVertex& v = mesh.vertices[static_cast<size_t>(i)];
+        return util::isFinite(v.position) && util::isFinite(v.normal);
+    });
+}
+
 bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
     return engine::hasArea(mesh.vertices[face[0]].position, mesh.vertices[face[1]].position,
                            mesh.vertices[face[2]].position);
@@ -195,6 +202,7 @@ CsgMesh toCsgMesh(const MeshData& mesh) {
 MeshData fromCsgMesh(const CsgMesh& mesh) {
     MeshData result;
     result.vertices.reserve(mesh.vertices.size());
+    result.faces.reserve(mesh.indices.size() / 3);
     for (const auto& v : mesh.vertices) {
         result.vertices.push_back({v.position, v.normal, v.u, v.v, v.slot});
     }
@@ -206,25 +214,26 @@ MeshData fromCsgMesh(const CsgMesh& mesh) {
     return result;
 }
 
-void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
-                     const std::vector<CsgMesh>& volumes) {
+void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall, std::vector<CsgMesh> volumes) {
     CsgMesh solid = toCsgMesh(wallMesh);
     if (!volumes.empty()) {
         // Cut near the origin, where floats are finest.
         const Vec3 origin(wall.a.x, 0, wall.a.y);
         for (auto& v : solid.vertices) v.position -= origin;
-        std::vector<CsgMesh> local = volumes;
-        for (auto& volume : local) {
+        for (auto& volume : volumes) {
             for (auto& v : volume.vertices) v.position -= origin;
         }
-        solid = csgSubtractVolumes(solid, local);
+        solid = csgSubtractVolumes(solid, volumes);
         for (auto& v : solid.vertices) v.position += origin;
     }
-    wallMesh = dropInvalidFaces(fromCsgMesh(solid));
-    // Joints can fold a face of a side on the centre line flat; such faces cover nothing.
+    wallMesh = fromCsgMesh(solid);
+    // Faces on broken vertices go, and so do faces that joints folded flat on the centre line:
+    // they cover nothing.
     auto& faces = wallMesh.faces;
     faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [&](const auto& face) { return !hasArea(wallMesh, face); }),
+                               [&](const auto& face) {
+                                   return !isSound(wallMesh, face) || !hasArea(wallMesh, face);
+                               }),
                 faces.end());
 }
 

@@ -44,8 +44,7 @@ CsgMesh toCsgMesh(const MeshData& mesh);
 MeshData fromCsgMesh(const CsgMesh& mesh);
 
 /// Replaces the wall mesh by the wall minus the volumes, without faces on broken vertices.
-void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
-                     const std::vector<CsgMesh>& volumes);
+void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall, std::vector<CsgMesh> volumes);
 
 /// Whether an opening can be built: finite numbers within range, and a positive width and height.
 bool isUsableOpening(const model::Opening& opening);
