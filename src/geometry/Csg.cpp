@@ -453,7 +453,8 @@ constexpr CoplanarRule kVolumeAgainstSolid{false, false};
 /// with its square.
 class PieceSweep {
 public:
-    PieceSweep(CsgPolygons pieces, int axis) : axis_(axis) {
+    PieceSweep(CsgPolygons pieces, int axis, const CsgPolygonSink& done)
+        : axis_(axis), done_(done) {
         waiting_.reserve(pieces.size());
         for (auto& piece : pieces) {
             const Box box = boxOf(piece);
@@ -471,18 +472,19 @@ public:
             open_.push_back(std::move(waiting_.back()));
             waiting_.pop_back();
         }
-        std::vector<Piece> stillOpen;
         CsgPolygons outside, within;
+        size_t kept = 0;
         for (auto& piece : open_) {
             if (piece.box.hi[axis_] < box.lo[axis_]) {
-                done_.push_back(std::move(piece.polygon));
+                done_(std::move(piece.polygon));
             } else if (piece.box.overlaps(box)) {
                 cutToBox(std::move(piece.polygon), box, outside, within);
             } else {
-                stillOpen.push_back(std::move(piece));
+                if (&open_[kept] != &piece) open_[kept] = std::move(piece);
+                ++kept;
             }
         }
-        open_ = std::move(stillOpen);
+        open_.resize(kept);
         putBack(std::move(outside));
         return within;
     }
@@ -495,12 +497,11 @@ public:
         }
     }
 
-    CsgPolygons finish() {
+    void finish() {
         for (auto* list : {&open_, &waiting_}) {
-            for (auto& piece : *list) done_.push_back(std::move(piece.polygon));
+            for (auto& piece : *list) done_(std::move(piece.polygon));
             list->clear();
         }
-        return std::move(done_);
     }
 
 private:
@@ -512,7 +513,7 @@ private:
     int axis_;
     std::vector<Piece> waiting_;
     std::vector<Piece> open_;
-    CsgPolygons done_;
+    const CsgPolygonSink& done_;
 };
 
 /// A cutter's faces that stay in the result: outside the volumes that overlap it (shared faces
@@ -537,8 +538,16 @@ CsgPolygons revealsOf(const std::vector<Cutter>& cutters, size_t member,
 }  // namespace
 
 CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes) {
+    CsgPolygons result;
+    subtractVolumes(solid, volumes,
+                    [&](CsgPolygon&& polygon) { result.push_back(std::move(polygon)); });
+    return polygonsToMesh(result);
+}
+
+void subtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes,
+                     const CsgPolygonSink& sink) {
     CsgPolygons pieces = meshToPolygons(solid);
-    if (pieces.empty()) return {};
+    if (pieces.empty()) return;
     std::vector<Cutter> cutters;
     for (const auto& volume : volumes) {
         Cutter cutter{meshToPolygons(volume), nullptr, {}};
@@ -554,7 +563,10 @@ CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& vol
         cutter.tree = std::make_unique<CsgNode>(cutter.polygons);
         cutters.push_back(std::move(cutter));
     }
-    if (cutters.empty()) return polygonsToMesh(pieces);
+    if (cutters.empty()) {
+        for (auto& piece : pieces) sink(std::move(piece));
+        return;
+    }
 
     const CsgNode solidTree(pieces);
     Box extent;
@@ -563,7 +575,7 @@ CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& vol
     const std::vector<size_t> order = orderAlong(cutters, axis);
     // Each cutter removes what lies inside it from the pieces in its box; the order does not
     // change the surface that is left.
-    PieceSweep sweep(std::move(pieces), axis);
+    PieceSweep sweep(std::move(pieces), axis, sink);
     for (size_t i : order) {
         CsgPolygons near = sweep.takeWithin(cutters[i].box);
         CsgPolygons kept;
@@ -571,13 +583,10 @@ CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& vol
         sweep.putBack(std::move(kept));
     }
     const auto overlaps = overlapsOf(cutters, order, axis);
-    CsgPolygons reveals;
+    sweep.finish();
     for (size_t i = 0; i < cutters.size(); ++i) {
-        append(reveals, revealsOf(cutters, i, overlaps[i], solidTree));
+        for (auto& face : revealsOf(cutters, i, overlaps[i], solidTree)) sink(std::move(face));
     }
-    CsgPolygons result = sweep.finish();
-    append(result, std::move(reveals));
-    return polygonsToMesh(result);
 }
 
 }  // namespace kv::engine

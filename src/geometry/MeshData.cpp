@@ -32,6 +32,9 @@ MeshData VertexCompactor::part(std::string name, std::string material,
                                std::vector<std::vector<int32_t>> faces) {
     if (renumbered_.size() < vertices.size()) renumbered_.resize(vertices.size(), -1);
     MeshData result{std::move(name), std::move(material), {}, std::move(faces)};
+    size_t corners = 0;
+    for (const auto& face : result.faces) corners += face.size();
+    result.vertices.reserve(std::min(corners, vertices.size()));
     for (auto& face : result.faces) {
         for (int32_t& i : face) {
             int32_t& entry = renumbered_[static_cast<size_t>(i)];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/Geometry.h"
 #include "geometry/Limits.h"
@@ -18,6 +19,8 @@ constexpr float kStraightOn = 1e-6f;
 /// An opening stands at least this far above the base of its wall, m.
 constexpr float kLeastElevation = 0.02f;
 constexpr float kRadiansToDegrees = 57.295776f;
+/// About how many triangles a wall's cut makes of each triangle of the wall and its volumes.
+constexpr size_t kCutGrowth = 3;
 
 bool continues(const WallEdge& e, const WallEdge& side, const WallEdge& previous) {
     return e.wall != previous.wall &&
@@ -84,6 +87,19 @@ bool isSound(const MeshData& mesh, const std::vector<int32_t>& face) {
 bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
     return engine::hasArea(mesh.vertices[face[0]].position, mesh.vertices[face[1]].position,
                            mesh.vertices[face[2]].position);
+}
+
+/// The polygon fanned into triangles with vertices of their own, moved by `offset`, as the mesh
+/// form of a cut gives it.
+void addFan(MeshData& mesh, const CsgPolygon& polygon, const Vec3& offset) {
+    const auto& v = polygon.vertices;
+    for (size_t k = 2; k < v.size(); ++k) {
+        const auto base = static_cast<int32_t>(mesh.vertices.size());
+        for (const CsgVertex* c : {&v[0], &v[k - 1], &v[k]}) {
+            mesh.vertices.push_back({c->position + offset, c->normal, c->u, c->v, c->slot});
+        }
+        mesh.addTriangle(base, base + 1, base + 2);
+    }
 }
 
 }  // namespace
@@ -215,18 +231,26 @@ MeshData fromCsgMesh(const CsgMesh& mesh) {
 }
 
 void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall, std::vector<CsgMesh> volumes) {
-    CsgMesh solid = toCsgMesh(wallMesh);
-    if (!volumes.empty()) {
+    if (volumes.empty()) {
+        wallMesh = fromCsgMesh(toCsgMesh(wallMesh));
+    } else {
         // Cut near the origin, where floats are finest.
         const Vec3 origin(wall.a.x, 0, wall.a.y);
+        CsgMesh solid = toCsgMesh(wallMesh);
         for (auto& v : solid.vertices) v.position -= origin;
         for (auto& volume : volumes) {
             for (auto& v : volume.vertices) v.position -= origin;
         }
-        solid = csgSubtractVolumes(solid, volumes);
-        for (auto& v : solid.vertices) v.position += origin;
+        MeshData cut;
+        // Cutting splits each face into a few; room for that spares growing a large mesh often.
+        size_t triangles = solid.indices.size() / 3;
+        for (const auto& volume : volumes) triangles += volume.indices.size() / 3;
+        cut.vertices.reserve(kCutGrowth * 3 * triangles);
+        cut.faces.reserve(kCutGrowth * triangles);
+        subtractVolumes(solid, volumes,
+                        [&](CsgPolygon&& polygon) { addFan(cut, polygon, origin); });
+        wallMesh = std::move(cut);
     }
-    wallMesh = fromCsgMesh(solid);
     // Faces on broken vertices go, and so do faces that joints folded flat on the centre line:
     // they cover nothing.
     auto& faces = wallMesh.faces;
