@@ -251,7 +251,8 @@ std::vector<Vec3> contourOf(const std::vector<model::PolyPoint>& points, bool ho
 /// The outline and the holes of its cut-outs, or nothing when they are beyond the tessellator's
 /// budget, which a log line then tells.
 std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
-                                                    const model::Area& area, const MeshData& mesh) {
+                                                    const model::Area& area, const MeshData& mesh,
+                                                    size_t& designPoints) {
     std::vector<const model::Area*> cutouts;
     size_t points = sampledPointCount(area.points);
     if (!isSurface(area)) {
@@ -264,15 +265,20 @@ std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
         }
     }
     // Counted before the outline is simplified, which on this many points would cost much itself.
-    OutlineVerdict verdict =
-        fitsPointBudget(points) ? OutlineVerdict::Fits : OutlineVerdict::TooManyPoints;
+    OutlineVerdict verdict = !fitsPointBudget(points) ? OutlineVerdict::TooManyPoints
+                             : designPoints + points > kMaxDesignOutlinePoints
+                                 ? OutlineVerdict::DesignFull
+                                 : OutlineVerdict::Fits;
     std::vector<std::vector<Vec3>> contours;
     if (verdict == OutlineVerdict::Fits) {
         contours.push_back(contourOf(area.points, false));
         for (const auto* cutout : cutouts) contours.push_back(contourOf(cutout->points, true));
         verdict = measureOutline(contours);
     }
-    if (verdict == OutlineVerdict::Fits) return contours;
+    if (verdict == OutlineVerdict::Fits) {
+        designPoints += points;
+        return contours;
+    }
     util::LogMessage(util::LogLevel::Warning)
         << "Area " << mesh.name << " left out: with its cut-outs it " << describe(verdict) << " ("
         << points << " points; at most " << kMaxOutlinePoints << " points and "
@@ -280,8 +286,9 @@ std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
     return {};
 }
 
-void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh) {
-    const auto contours = contoursWithinBudget(design, area, mesh);
+void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh,
+               size_t& designPoints) {
+    const auto contours = contoursWithinBudget(design, area, mesh, designPoints);
     if (contours.empty()) return;
     const Tessellator tess = makeTessellator();
     if (!tess) return;
@@ -339,13 +346,14 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) {
 
 void buildAreaMeshes(const model::Design& design, std::vector<MeshData>& out, float cutHeight) {
     int n = 0;
+    size_t designPoints = 0;
     for (const auto& area : design.areas) {
         if (area->isCutout || area->hideIn3D) continue;
         const bool solid = isSurface(*area) && area->thickness > kThin;
         out.push_back(
             {(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
         // An area with numbers that cannot be built keeps its empty record and its number.
-        if (isUsableArea(*area)) buildArea(design, *area, out.back());
+        if (isUsableArea(*area)) buildArea(design, *area, out.back(), designPoints);
         ++n;
     }
     if (cutHeight > 0) clipAreaMeshes(out, cutHeight);

@@ -90,6 +90,8 @@ const char* describe(OutlineVerdict verdict) {
     case OutlineVerdict::TooManyCrossings:
         return "crosses itself more often than the budget allows";
     case OutlineVerdict::TooTangled: return "is too tangled to check within the budget";
+    case OutlineVerdict::DesignFull:
+        return "would take the design's areas past their budget of points together";
     }
     return "";
 }

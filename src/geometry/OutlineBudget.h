@@ -14,6 +14,9 @@ namespace kv::engine {
 /// The most points, curve samples included, that the contours of one area may have together.
 /// A finely drawn round room has a few hundred.
 constexpr size_t kMaxOutlinePoints = 4096;
+/// The most points that the areas of one design may give the tessellator together: many areas
+/// each within the budget above would still add up.
+constexpr size_t kMaxDesignOutlinePoints = 16 * kMaxOutlinePoints;
 /// The most crossings of their edges with one another. A real outline has none, or a few where it
 /// was drawn carelessly.
 constexpr size_t kMaxOutlineCrossings = 4096;
@@ -21,7 +24,7 @@ constexpr size_t kMaxOutlineCrossings = 4096;
 /// for outlines that are tangled without crossing much.
 constexpr size_t kMaxCrossingTests = size_t{1} << 22;
 
-enum class OutlineVerdict { Fits, TooManyPoints, TooManyCrossings, TooTangled };
+enum class OutlineVerdict { Fits, TooManyPoints, TooManyCrossings, TooTangled, DesignFull };
 
 /// Whether contours of this many points may be looked at further.
 inline bool fitsPointBudget(size_t points) {

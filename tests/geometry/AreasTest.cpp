@@ -234,6 +234,19 @@ TEST(Areas, AnOutlineBeyondTheTessellatorsBudgetIsLeftOutWithALogLine) {
     }
 }
 
+TEST(Areas, TheAreasOfADesignShareABudgetOfPoints) {
+    constexpr size_t kPoints = 4000;
+    constexpr size_t kFitting = kMaxDesignOutlinePoints / kPoints;
+    DesignBuilder b;
+    for (size_t i = 0; i <= kFitting; ++i) b.area(circleOf(kPoints, 5));
+    test::LogCapture log(util::LogLevel::Warning);
+    const auto meshes = build(b);
+    ASSERT_EQ(meshes.size(), kFitting + 1);
+    for (size_t i = 0; i < kFitting; ++i) EXPECT_FALSE(meshes[i].faces.empty()) << i;
+    EXPECT_TRUE(meshes.back().faces.empty());
+    EXPECT_THAT(log.texts(), ElementsAre(testing::HasSubstr("budget of points together")));
+}
+
 TEST(Areas, OutlinesWithinTheBudgetAreStillBuilt) {
     // A bow tie crosses itself once: only its counter-clockwise half winds positively and is
     // filled. A scribble of 100 points crosses itself about a thousand times, within the budget. A
