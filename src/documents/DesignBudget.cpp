@@ -19,20 +19,23 @@ bool DesignBudget::takeOpening(size_t held) {
         ++openingsPassed_;
         return false;
     }
-    return take(objects_, kMaxObjects, objectsPassed_);
+    return take(openings_, kMaxOpenings, openingsPassed_);
 }
 
 void DesignBudget::report(const model::Design& design) const {
-    if (wallsPassed_ + openingsPassed_ + areasPassed_ + objectsPassed_ == 0) return;
+    if (wallsPassed_ + openingsPassed_ + areasPassed_ + itemsPassed_ == 0) return;
     util::LogMessage line(util::LogLevel::Warning);
     line << "Design " << design.id << " is larger than the viewer takes in; passed over:";
     const auto part = [&](size_t passed, const char* what, size_t limit) {
         if (passed > 0) line << " " << passed << " " << what << " (at most " << limit << ")";
     };
     part(wallsPassed_, "walls", kMaxWalls);
-    part(openingsPassed_, "openings beyond the budget of their wall", kMaxOpeningsPerWall);
+    if (openingsPassed_ > 0) {
+        line << " " << openingsPassed_ << " doors, windows and openings (at most "
+             << kMaxOpeningsPerWall << " on a wall and " << kMaxOpenings << " in all)";
+    }
     part(areasPassed_, "areas and surfaces", kMaxAreas);
-    part(objectsPassed_, "items and openings", kMaxObjects);
+    part(itemsPassed_, "items", kMaxItems);
 }
 
 }  // namespace kv::engine

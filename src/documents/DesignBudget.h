@@ -16,11 +16,15 @@ struct Design;
 /// The most walls of one design; a large house has a few hundred.
 constexpr size_t kMaxWalls = 3000;
 /// The most doors, windows and openings of one wall; a long wall of a real home has a few dozen.
-constexpr size_t kMaxOpeningsPerWall = 1000;
+/// Each of them also brings a model to draw.
+constexpr size_t kMaxOpeningsPerWall = 200;
 /// The most floor areas and surfaces of one design together.
 constexpr size_t kMaxAreas = 1000;
-/// The most objects of one design, items and openings together; a large house has a few hundred.
-constexpr size_t kMaxObjects = 5000;
+/// The most doors, windows and openings of one design; a large house has a few dozen.
+constexpr size_t kMaxOpenings = 2000;
+/// The most items (furniture and structural objects) of one design; a large house has a few
+/// hundred. Each brings a model to download and draw.
+constexpr size_t kMaxItems = 5000;
 
 /// What one design's reader has taken in and passed over.
 class DesignBudget {
@@ -30,8 +34,7 @@ public:
     /// Whether a wall that holds `held` openings may take another, counting it if so.
     bool takeOpening(size_t held);
     bool takeArea() { return take(areas_, kMaxAreas, areasPassed_); }
-    /// Whether another item may be taken in, counting it if so.
-    bool takeItem() { return take(objects_, kMaxObjects, objectsPassed_); }
+    bool takeItem() { return take(items_, kMaxItems, itemsPassed_); }
 
     /// One log line for the design, when anything was passed over.
     void report(const model::Design& design) const;
@@ -39,8 +42,8 @@ public:
 private:
     static bool take(size_t& count, size_t limit, size_t& passed);
 
-    size_t walls_ = 0, areas_ = 0, objects_ = 0;
-    size_t wallsPassed_ = 0, openingsPassed_ = 0, areasPassed_ = 0, objectsPassed_ = 0;
+    size_t walls_ = 0, openings_ = 0, areas_ = 0, items_ = 0;
+    size_t wallsPassed_ = 0, openingsPassed_ = 0, areasPassed_ = 0, itemsPassed_ = 0;
 };
 
 }  // namespace kv::engine

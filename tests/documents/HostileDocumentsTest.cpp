@@ -197,27 +197,30 @@ std::string listOf(const std::string& entry, size_t count) {
 }
 
 TEST(HostileDocuments, ADesignIsTakenInUpToItsBudgets) {
-    // Past every budget: the first wall has three openings too many, a second one more, and the
-    // items alone fill the budget of objects.
+    // Past every budget: the first wall has three openings too many, the walls after it together
+    // one wall's worth too many, and there is one more item, area and wall than taken in.
     const std::string wall = R"({"a": {"x": 0, "y": 0}, "b": {"x": 400, "y": 0}, "thickness": 20)";
     const std::string opening = R"({"t": 0.5, "type": "window", "width": 10, "z_height": 10})";
+    const std::string fullWall =
+        wall + R"(, "openings": [)" + listOf(opening, kMaxOpeningsPerWall) + "]}";
+    const size_t fullWalls = kMaxOpenings / kMaxOpeningsPerWall;
     const std::string area = R"({"poly": [{"x": 0, "y": 0}, {"x": 1, "y": 0}, {"x": 0, "y": 1}]})";
     const std::string json =
         R"({"walls": [)" + wall + R"(, "openings": [)" + listOf(opening, kMaxOpeningsPerWall + 3) +
-        "]}," + wall + R"(, "openings": [)" + opening + "]}," + listOf(wall + "}", kMaxWalls) +
+        "]}," + listOf(fullWall, fullWalls) + "," + listOf(wall + "}", kMaxWalls - fullWalls) +
         R"(], "areas": [)" + listOf(area, kMaxAreas + 1) + R"(], "items": [)" +
-        listOf(R"({"type": "furniture"})", kMaxObjects) + "]}";
+        listOf(R"({"type": "furniture"})", kMaxItems + 1) + "]}";
     test::LogCapture log(util::LogLevel::Warning);
     const auto design = designFromJson(json);
     ASSERT_EQ(design->walls.size(), kMaxWalls);
     EXPECT_EQ(design->walls[0]->openings.size(), kMaxOpeningsPerWall);
-    EXPECT_EQ(design->walls[1]->openings.size(), 1u);
+    EXPECT_EQ(design->walls[fullWalls - 1]->openings.size(), kMaxOpeningsPerWall);
+    EXPECT_TRUE(design->walls[fullWalls]->openings.empty());
     EXPECT_EQ(design->areas.size(), kMaxAreas);
-    ASSERT_EQ(design->objects.size(), kMaxObjects);
+    ASSERT_EQ(design->objects.size(), kMaxOpenings + kMaxItems);
     // Items keep the numbers of their entries, and the openings follow all of the entries.
-    const size_t items = kMaxObjects - kMaxOpeningsPerWall - 1;
-    EXPECT_EQ(design->objects.back()->index, static_cast<int32_t>(items - 1));
-    EXPECT_EQ(design->objects.front()->index, static_cast<int32_t>(kMaxObjects));
+    EXPECT_EQ(design->objects.back()->index, static_cast<int32_t>(kMaxItems - 1));
+    EXPECT_EQ(design->objects.front()->index, static_cast<int32_t>(kMaxItems + 1));
     EXPECT_THAT(log.texts(), testing::ElementsAre(testing::HasSubstr("passed over")));
 
     std::string lines, objects;
