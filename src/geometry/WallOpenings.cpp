@@ -27,7 +27,6 @@ bool continues(const WallEdge& e, const WallEdge& side, const WallEdge& previous
            std::abs(util::dot(e.direction, side.direction) - 1) < kStraightOn;
 }
 
-/// Walks along the walls that continue `wall` in a straight line past one of its ends.
 /// The elevation that an opening's own wall gives it: at least a little above the wall's base
 /// under its centre. The same however often the design is built, since it only ever raises.
 float elevationOnOwnWall(const model::Opening& opening, const model::Wall& wall) {
@@ -36,6 +35,7 @@ float elevationOnOwnWall(const model::Opening& opening, const model::Wall& wall)
     return opening.position.z > base ? opening.position.z : base;
 }
 
+/// Walks along the walls that continue `wall` in a straight line past one of its ends.
 template <class Keep>
 void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& end, bool beyondA,
                     Keep keep) {
