@@ -28,8 +28,11 @@ namespace {
 constexpr float kSamePoint = 0.0001f;
 /// Sides this parallel (cosine) meet in a step when their ends do not coincide.
 constexpr float kCollinear = 0.999f;
-/// Metres: how far outside another wall's faces a free wall end may lie and still stop against it.
+/// Metres: how far outside another wall's faces a wall end may lie and still stop against it.
 constexpr float kContactReach = 0.001f;
+/// A wall that leaves another one at less than this (the sine of about 3 degrees) runs along it,
+/// on no side in particular.
+constexpr float kLeastFacing = 0.05f;
 
 using Edge = std::shared_ptr<WallEdge>;
 
@@ -193,7 +196,7 @@ struct Footprint {
 };
 
 /// Of a wall's two sides, the one whose face turns towards `direction` where it passes `point`,
-/// and how far from `point` that face passes.
+/// and how far from `point` that face passes; none when the direction runs along the faces.
 std::pair<const WallEdge*, float> sideFacing(const WallSides& sides, const Vec2& point,
                                              const Vec2& direction) {
     const auto facing = [&](const WallEdge& side) {
@@ -212,6 +215,7 @@ std::pair<const WallEdge*, float> sideFacing(const WallSides& sides, const Vec2&
     };
     const auto [turn1, distance1] = facing(*sides.side1);
     const auto [turn0, distance0] = facing(*sides.side0);
+    if (std::max(turn1, turn0) < kLeastFacing) return {nullptr, 0.0f};
     return turn1 >= turn0 ? std::pair{sides.side1.get(), distance1}
                           : std::pair{sides.side0.get(), distance0};
 }
@@ -267,23 +271,34 @@ private:
     std::vector<size_t> large_;
 };
 
-/// Every free wall end that lies on or in another wall; of several, the one whose face passes
-/// nearest.
+/// Every junction of wall ends that lies on or in a wall which does not end there; of several
+/// such walls, the one whose face passes nearest.
 std::vector<Contact> contactsOf(const WallGraph& graph) {
     const FootprintIndex footprints(graph);
     std::vector<Contact> contacts;
+    std::vector<const engine::model::Wall*> meeting;
     for (const auto& [junction, neighbours] : graph.junctions) {
-        if (neighbours.size() != 1) continue;
+        if (neighbours.empty()) continue;
         const Edge* loose = findSide(graph, junction, neighbours[0]);
         if (!loose) continue;
+        meeting.clear();
+        for (const auto& neighbour : neighbours) {
+            if (const Edge* side = findSide(graph, junction, neighbour)) {
+                meeting.push_back((*side)->wall.get());
+            }
+        }
         const Vec2 end(junction.x, junction.y);
         const Vec2 along = util::normalize(Vec2(neighbours[0].x, neighbours[0].y) - end);
         Contact best{loose->get(), nullptr};
         float nearest = std::numeric_limits<float>::max();
         footprints.forEachNear(end, [&](const Footprint& footprint) {
-            if (footprint.sides->wall == (*loose)->wall || !footprint.holds(end)) return;
+            const engine::model::Wall* wall = footprint.sides->wall.get();
+            if (std::find(meeting.begin(), meeting.end(), wall) != meeting.end() ||
+                !footprint.holds(end)) {
+                return;
+            }
             const auto [side, distance] = sideFacing(*footprint.sides, end, along);
-            if (distance < nearest) {
+            if (side && distance < nearest) {
                 nearest = distance;
                 best.host = side;
             }
