@@ -118,6 +118,16 @@ TEST(XRayWallRecords, AWallEndingOnAnotherWallsSideIsNotFreeStanding) {
                     << c.what << ", " << name << ", " << frame.degrees;
             }
         }
+        // A partition from the middle of a curved wall, which bulges out of the room.
+        DesignBuilder b(frame);
+        b.curvedWall({0, 0, 0}, {8, 0, 0}, {4, -2, 0});
+        b.wall({8, 0, 0}, {8, 6, 0});
+        b.wall({8, 6, 0}, {0, 6, 0});
+        b.wall({0, 6, 0}, {0, 0, 0});
+        b.wall({4, -1, 0}, {4, 3.5f, 0});
+        EXPECT_EQ(namesOf(recordsOf(*b.design())),
+                  (std::vector<std::string>{"wall_0", "wall_1", "wall_2", "wall_3"}))
+            << frame.degrees;
     }
 }
 
