@@ -282,7 +282,8 @@ std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
     util::LogMessage(util::LogLevel::Warning)
         << "Area " << mesh.name << " left out: with its cut-outs it " << describe(verdict) << " ("
         << points << " points; at most " << kMaxOutlinePoints << " points and "
-        << kMaxOutlineCrossings << " crossings)";
+        << kMaxOutlineCrossings << " crossings, and " << kMaxDesignOutlinePoints
+        << " points for all areas)";
     return {};
 }
 
