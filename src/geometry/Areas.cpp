@@ -254,20 +254,36 @@ struct OutlineTally {
     size_t crossings = 0;
 };
 
+/// A cut-out that can be built, with its plan box and the points it gives the tessellator.
+struct Cutout {
+    const model::Area* area;
+    util::BoundingBox box;
+    size_t points;
+};
+
+/// The design's cut-outs, measured once for all the areas that they may cut.
+std::vector<Cutout> cutoutsOf(const model::Design& design) {
+    std::vector<Cutout> cutouts;
+    for (const auto& area : design.areas) {
+        if (!area->isCutout || !isUsableArea(*area)) continue;
+        cutouts.push_back({area.get(), areaBounds(*area), sampledPointCount(area->points)});
+    }
+    return cutouts;
+}
+
 /// The outline and the holes of its cut-outs, or nothing when they are beyond the tessellator's
 /// budget, which a log line then tells.
-std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
+std::vector<std::vector<Vec3>> contoursWithinBudget(const std::vector<Cutout>& allCutouts,
                                                     const model::Area& area, const MeshData& mesh,
                                                     OutlineTally& tally) {
     std::vector<const model::Area*> cutouts;
     size_t points = sampledPointCount(area.points);
     if (!isSurface(area)) {
         const util::BoundingBox box = areaBounds(area);
-        for (const auto& cutout : design.areas) {
-            if (!cutout->isCutout || !isUsableArea(*cutout)) continue;
-            if (!areaBounds(*cutout).intersects(box)) continue;
-            cutouts.push_back(cutout.get());
-            points += sampledPointCount(cutout->points);
+        for (const auto& cutout : allCutouts) {
+            if (!cutout.box.intersects(box)) continue;
+            cutouts.push_back(cutout.area);
+            points += cutout.points;
         }
     }
     // Counted before the outline is simplified, which on this many points would cost much itself.
@@ -299,9 +315,9 @@ std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
     return {};
 }
 
-void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh,
+void buildArea(const std::vector<Cutout>& cutouts, const model::Area& area, MeshData& mesh,
                OutlineTally& tally) {
-    const auto contours = contoursWithinBudget(design, area, mesh, tally);
+    const auto contours = contoursWithinBudget(cutouts, area, mesh, tally);
     if (contours.empty()) return;
     const Tessellator tess = makeTessellator();
     if (!tess) return;
@@ -360,13 +376,14 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) {
 void buildAreaMeshes(const model::Design& design, std::vector<MeshData>& out, float cutHeight) {
     int n = 0;
     OutlineTally tally;
+    const std::vector<Cutout> cutouts = cutoutsOf(design);
     for (const auto& area : design.areas) {
         if (area->isCutout || area->hideIn3D) continue;
         const bool solid = isSurface(*area) && area->thickness > kThin;
         out.push_back(
             {(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
         // An area with numbers that cannot be built keeps its empty record and its number.
-        if (isUsableArea(*area)) buildArea(design, *area, out.back(), tally);
+        if (isUsableArea(*area)) buildArea(cutouts, *area, out.back(), tally);
         ++n;
     }
     if (cutHeight > 0) clipAreaMeshes(out, cutHeight);
