@@ -39,7 +39,6 @@ std::shared_ptr<gltf::Node> copyNodeTree(
         nodesByName[node->name] = node;
         for (const auto& mesh : node->meshes) {
             if (!mesh) continue;
-            if (mesh->bounds.empty) mesh->updateBoundingBox();
             box.extend(mesh->bounds);
         }
     }
