@@ -33,6 +33,9 @@ struct RenderEntry {
     BufferCache bufferCache;
     /// Which filing of its node made the entry; the queue drops entries of an earlier one.
     uint64_t filing = 0;
+    /// Its textures are made, or the frame's upload budget has room for them; until then the
+    /// entry is not drawn. Cleared with the caches.
+    bool uploaded = false;
 
     /// The primitive, or null when the mesh no longer has it.
     const gltf::Primitive* primitive() const {
