@@ -19,8 +19,36 @@ bool isCutSection(const scenegraph::Node& node) {
            node.cutSectionRole == CutSectionRole::Cap;
 }
 
-bool isTransparent(const gltf::KHRMaterialsCommon& common) {
-    return common.transparent || common.transparency < 1.0f || common.shadowOnly;
+/// Drawn blended, far to near: see-through materials and those that only catch shadows. A cut-out
+/// (alpha mode mask) is drawn whole or not at all, so it stays with the opaque entries.
+bool drawsBlended(const gltf::Material& material) {
+    const gltf::KHRMaterialsCommon& common = *material.khrMaterialsCommon;
+    if (common.shadowOnly) return true;
+    if (material.alphaMode == gltf::AlphaMode::MASK) return false;
+    return common.transparent || common.transparency < 1.0f;
+}
+
+/// Moves the entries of `from` whose material now says `blended` to the end of `to`, keeping the
+/// order of the others. True when any moved.
+bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, bool blended) {
+    const auto misfiled = [blended](const RenderEntry& entry) {
+        if (!entry.primitive()) return false;
+        const gltf::Material& material = *entry.material();
+        return material.khrMaterialsCommon && drawsBlended(material) == blended;
+    };
+    auto kept = from.begin();
+    bool moved = false;
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (misfiled(*it)) {
+            to.push_back(std::move(*it));
+            moved = true;
+        } else {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    from.erase(kept, from.end());
+    return moved;
 }
 
 /// Entries of one material, and of one primitive within it, follow each other.
@@ -40,9 +68,7 @@ float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
 /// Programs draw only primitives whose material has the common record.
 const gltf::Primitive* drawablePrimitive(const RenderEntry& entry) {
     const gltf::Primitive* primitive = entry.primitive();
-    if (!primitive || !primitive->material || !primitive->material->khrMaterialsCommon) {
-        return nullptr;
-    }
+    if (!primitive || !entry.material()->khrMaterialsCommon) return nullptr;
     return primitive;
 }
 
@@ -82,10 +108,10 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
             }
-            const std::shared_ptr<gltf::Material>& material = mesh->primitives[i].material;
+            const gltf::Material& material = *entry.material();
             // Without the common record no program can draw it.
-            if (!material || !material->khrMaterialsCommon) continue;
-            if (isTransparent(*material->khrMaterialsCommon)) {
+            if (!material.khrMaterialsCommon) continue;
+            if (drawsBlended(material)) {
                 transparentEntries_.push_back(std::move(entry));
                 transparentChanged_ = true;
             } else {
@@ -146,6 +172,7 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
 
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
+    refileChangedMaterials();
     if (!opaqueSorted_) {
         std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
         opaqueSorted_ = true;
@@ -169,6 +196,17 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     // Only now, so that a node removed and added again has found its GL objects in the shared
     // caches.
     removedEntries_.clear();
+}
+
+void RenderQueue::refileChangedMaterials() {
+    // Materials change after filing: the first draw of a texture with alpha marks its material
+    // transparent, and a swap puts another material into a primitive. Every entry of such a
+    // material moves before the next draw, so that all items of one model look alike.
+    if (moveFiledAs(opaqueEntries_, transparentEntries_, true)) transparentChanged_ = true;
+    if (moveFiledAs(transparentEntries_, opaqueEntries_, false)) {
+        opaqueSorted_ = false;
+        transparentChanged_ = true;
+    }
 }
 
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {

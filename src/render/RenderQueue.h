@@ -67,6 +67,8 @@ private:
     void file(const std::shared_ptr<scenegraph::Node>& node);
     /// Moves the entries of removed and refiled nodes to `removedEntries_`.
     void takeOutRemoved();
+    /// Moves entries whose material's blending changed since filing to the right list.
+    void refileChangedMaterials();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);

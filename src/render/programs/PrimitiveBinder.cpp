@@ -20,8 +20,9 @@ const std::shared_ptr<gltf::Accessor>* findAccessor(const gltf::Primitive& primi
 
 void pointAt(const VertexAttribute& input, const gltf::Accessor& accessor, int components) {
     glVertexAttribPointer(static_cast<GLuint>(input.location()), components,
-                          static_cast<GLenum>(accessor.componentType), GL_FALSE,
-                          accessor.byteStride, gles20::bufferOffset(accessor.byteOffset));
+                          static_cast<GLenum>(accessor.componentType),
+                          accessor.normalized ? GL_TRUE : GL_FALSE, accessor.byteStride,
+                          gles20::bufferOffset(accessor.byteOffset));
 }
 
 }  // namespace
@@ -177,6 +178,10 @@ util::Mat3 PrimitiveBinder::textureMatrix(const gltf::TextureLink& link,
 float cutValue(const scenegraph::Node& node) {
     return node.cutSectionRole == scenegraph::CutSectionRole::Cap ? scenegraph::kNoCut
                                                                   : node.cutHeight;
+}
+
+float alphaCutoff(const gltf::Material& material) {
+    return material.alphaMode == gltf::AlphaMode::MASK ? material.alphaCutoff : -1.0f;
 }
 
 util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera) {

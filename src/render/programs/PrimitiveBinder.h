@@ -92,6 +92,10 @@ public:
 /// The cut height that a program compares world heights with: none for a cap.
 float cutValue(const scenegraph::Node& node);
 
+/// "uAlphaCutoff": the alpha below which a cut-out material (alpha mode mask) drops a fragment and
+/// above which it draws it opaque; negative for every other material, which keeps its own alpha.
+float alphaCutoff(const gltf::Material& material);
+
 /// B x P x V of a light camera: maps the world into the shadow map's 0..1 cube.
 util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera);
 

@@ -19,6 +19,7 @@ uniform mat4 uCameraMatrix;
 #endif
 uniform vec4 uMaterialColor;
 uniform float uTransparency;
+uniform float uAlphaCutoff;
 uniform float uCutSection;
 uniform float uMetallicFactor;
 uniform float uRoughnessFactor;
@@ -37,6 +38,7 @@ varying vec4 vNormalCamera;
 varying vec2 vTexCoord;
 
 #include "normal_map.glsl"
+#include "alpha_cutoff.glsl"
 #ifdef SHADOWS
 #include "shadow_lookup.glsl"
 #endif
@@ -106,7 +108,7 @@ void main() {
         vec4 texel = texture2D(uTexture, vTexCoord);
         b *= vec4(pow(texel.rgb, vec3(2.2)), texel.a);
     }
-    if (b.a * uTransparency < 0.005) discard;
+    b.a = cutOut(b.a * uTransparency, uAlphaCutoff, 0.005);
 
     vec3 n = gl_FrontFacing ? vNormalCamera.xyz : -vNormalCamera.xyz;
     if (uNormalTextureEnabled) {
