@@ -104,8 +104,15 @@ std::shared_ptr<gltf::Node> copyContent(const gltf::GlTF& model) {
         return data::copyNodeTree(node, nodesByName, boundsByName, materialCopies, box);
     };
     const auto& roots = model.scene->nodes;
-    // A glTF 1.0 product has its whole model under its first root.
-    if (model.version.rfind("1.", 0) == 0) return copy(roots.front());
+    // A glTF 1.0 product is z-up already; with one root it is shown as that root.
+    if (model.version.rfind("1.", 0) == 0) {
+        if (roots.size() == 1) return copy(roots.front());
+        auto all = std::make_shared<gltf::Node>();
+        for (const auto& root : roots) {
+            if (root) all->children.push_back(copy(root));
+        }
+        return all;
+    }
     auto standing = std::make_shared<gltf::Node>();
     standing->matrix = util::Mat4::rotation(kQuarterTurn, {1.0f, 0.0f, 0.0f});
     for (const auto& root : roots) {
