@@ -80,12 +80,14 @@ void VertexInputs::reset(const gles20::Program& program) {
     position.reset(program, "aPosition");
     normal.reset(program, "aNormal");
     texCoord.reset(program, "aTexCoord");
+    colour.reset(program, "aColor");
 }
 
 void VertexInputs::disableAll() {
     position.disable();
     normal.disable();
     texCoord.disable();
+    colour.disable();
 }
 
 bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
@@ -103,8 +105,14 @@ bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& 
         const auto* accessor = findAccessor(primitive, semantic);
         if (!accessor) {
             input.disable();
+            // A disabled array reads this one value: vertex colours multiply, so white.
+            if (&input == &inputs.colour) {
+                glVertexAttrib4f(static_cast<GLuint>(input.location()), 1, 1, 1, 1);
+            }
             return;
         }
+        // Colours come as RGB or RGBA; a missing alpha reads as 1.
+        if (components == 0) components = (*accessor)->type == gltf::AccessorType::VEC3 ? 3 : 4;
         if ((*accessor)->bufferView.get() != bound) {
             buffer((*accessor)->bufferView, entry, shared).bind(GL_ARRAY_BUFFER);
             bound = (*accessor)->bufferView.get();
@@ -114,6 +122,7 @@ bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& 
     };
     bindOptional(inputs.normal, "NORMAL", 3);
     bindOptional(inputs.texCoord, "TEXCOORD_0", 2);
+    bindOptional(inputs.colour, "COLOR_0", 0);
     return true;
 }
 

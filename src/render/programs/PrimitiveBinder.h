@@ -54,6 +54,7 @@ struct VertexInputs {
     VertexAttribute position;
     VertexAttribute normal;
     VertexAttribute texCoord;
+    VertexAttribute colour;  ///< "aColor": COLOR_0, white for a primitive without it
 
     void reset(const gles20::Program& program);
     void disableAll();
@@ -64,9 +65,9 @@ struct VertexInputs {
 /// its vertex attributes.
 class PrimitiveBinder {
 public:
-    /// Binds the accessors "POSITION", "NORMAL" and "TEXCOORD_0" to the inputs that have a
-    /// location; absent accessors leave their arrays disabled. False, with nothing bound, when the
-    /// primitive has no position or the program no position input.
+    /// Binds the accessors "POSITION", "NORMAL", "TEXCOORD_0" and "COLOR_0" to the inputs that
+    /// have a location; absent accessors leave their arrays disabled, a colour then white. False,
+    /// with nothing bound, when the primitive has no position or the program no position input.
     static bool bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                SharedBufferCache& shared, VertexInputs& inputs);
 

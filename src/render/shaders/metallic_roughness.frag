@@ -36,6 +36,7 @@ varying vec3 vPosition;
 varying vec3 vGlobalPosition;
 varying vec4 vNormalCamera;
 varying vec2 vTexCoord;
+varying vec4 vColor;
 
 #include "normal_map.glsl"
 #include "alpha_cutoff.glsl"
@@ -108,6 +109,7 @@ void main() {
         vec4 texel = texture2D(uTexture, vTexCoord);
         b *= vec4(pow(texel.rgb, vec3(2.2)), texel.a);
     }
+    b *= vColor;
     b.a = cutOut(b.a * uTransparency, uAlphaCutoff, 0.005);
 
     vec3 n = gl_FrontFacing ? vNormalCamera.xyz : -vNormalCamera.xyz;

@@ -19,6 +19,7 @@ varying vec3 vPosition;
 varying vec3 vGlobalPosition;
 varying vec4 vNormalCamera;
 varying vec2 vTexCoord;
+varying vec4 vColor;
 
 #include "alpha_cutoff.glsl"
 #include "shadow_lookup.glsl"
@@ -55,6 +56,7 @@ void main() {
 #endif
         m *= texel;
     }
+    m *= vColor;
     m.a = cutOut(m.a * uTransparency, uAlphaCutoff, 0.005);
     float a = 1.0;
     if (uAmbientEnabled) {
