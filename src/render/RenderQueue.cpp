@@ -200,8 +200,12 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
 
 void RenderQueue::refileChangedMaterials() {
     // Materials change after filing: the first draw of a texture with alpha marks its material
-    // transparent, and a swap puts another material into a primitive. Every entry of such a
-    // material moves before the next draw, so that all items of one model look alike.
+    // transparent. Every entry of such a material moves before the next draw, so that all items
+    // of one model look alike. (Primitives given another material are filed again by their
+    // node.) Only a mark since the last look costs a pass over the lists.
+    const uint64_t marks = PrimitiveBinder::transparencyMarks();
+    if (marks == transparencyMarksSeen_) return;
+    transparencyMarksSeen_ = marks;
     if (moveFiledAs(opaqueEntries_, transparentEntries_, true)) transparentChanged_ = true;
     if (moveFiledAs(transparentEntries_, opaqueEntries_, false)) {
         opaqueSorted_ = false;

@@ -1,5 +1,7 @@
 #include "render/programs/PrimitiveBinder.h"
 
+#include <atomic>
+
 #include <cmath>
 
 #include "foundation/Mat4.h"
@@ -90,6 +92,8 @@ void VertexInputs::disableAll() {
     colour.disable();
 }
 
+std::atomic<uint64_t> PrimitiveBinder::transparencyMarks_{0};
+
 bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                      SharedBufferCache& shared, VertexInputs& inputs) {
     // A program without positions (one that did not link) has nothing to draw them with.
@@ -169,7 +173,10 @@ gles20::Texture& PrimitiveBinder::bindTexture(const std::shared_ptr<gltf::Textur
     } else {
         found = std::make_shared<gles20::Texture>(texture);  // leaves it bound
         weak = found;
-        if (markAlpha && found->hasAlpha()) *markAlpha = true;
+        if (markAlpha && found->hasAlpha() && !*markAlpha) {
+            *markAlpha = true;
+            transparencyMarks_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     return *entry.textureCache.emplace(texture, std::move(found)).first->second;
 }

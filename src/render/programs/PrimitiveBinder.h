@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/Mat3.h"
@@ -81,13 +83,23 @@ public:
                      SharedBufferCache& shared);
 
     /// The GL texture of a glTF texture, made on first use, bound on the active unit. When
-    /// `markAlpha` is given and the texture is made here with an alpha channel, it is set.
+    /// `markAlpha` is given and the texture is made here with an alpha channel, it is set, and
+    /// `transparencyMarks` counts it.
     static gles20::Texture& bindTexture(const std::shared_ptr<gltf::Texture>& texture,
                                         RenderEntry& entry, SharedTextureCache& shared,
                                         bool* markAlpha = nullptr);
 
     /// Offset times scale times rotation of the link's texture transform, times `nodeMatrix`.
     static util::Mat3 textureMatrix(const gltf::TextureLink& link, const util::Mat3& nodeMatrix);
+
+    /// How often drawing has marked a material transparent, so that a queue knows when to file
+    /// entries again. Any thread.
+    static uint64_t transparencyMarks() {
+        return transparencyMarks_.load(std::memory_order_relaxed);
+    }
+
+private:
+    static std::atomic<uint64_t> transparencyMarks_;
 };
 
 /// The cut height that a program compares world heights with: none for a cap.
