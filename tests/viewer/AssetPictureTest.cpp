@@ -283,15 +283,24 @@ TEST_F(AssetPictureTest, RealShapedModelsOfOtherToolsAreDrawn) {
         savePicture(answer->picture, std::string(".") + file);
         int red = 0;
         int white = 0;
+        double sumX = 0;
+        double sumY = 0;
         for (int y = 0; y < answer->picture.height; ++y) {
             for (int x = 0; x < answer->picture.width; ++x) {
                 const auto p = pixel(answer->picture, x, y);
                 if (p[3] < 128) continue;
                 if (p[0] > 100 && p[1] < 30 && p[2] < 30) ++red;
                 if (p[0] > 100 && p[1] > 100 && p[2] > 100) ++white;
+                sumX += x;
+                sumY += y;
             }
         }
-        EXPECT_GT(std::string(file) == "one" ? red : white, 1000) << file;
+        const int seen = std::string(file) == "one" ? red : white;
+        EXPECT_GT(seen, 1000) << file;
+        // The square does not stand on the origin; the camera looks at its middle all the same.
+        const double side = answer->picture.width;
+        EXPECT_NEAR(sumX / std::max(seen, 1), side / 2, side / 20) << file;
+        EXPECT_NEAR(sumY / std::max(seen, 1), side / 2, side / 20) << file;
     }
 }
 
