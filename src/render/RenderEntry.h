@@ -42,6 +42,14 @@ struct RenderEntry {
         const auto index = static_cast<size_t>(primitiveIndex);
         return mesh && index < mesh->primitives.size() ? &mesh->primitives[index] : nullptr;
     }
+
+    /// The material the primitive is drawn with: its own, or the default material of glTF for a
+    /// primitive that has none. Call only while `primitive` is not null.
+    const std::shared_ptr<gltf::Material>& material() const;
 };
+
+/// The material of glTF for primitives without one: white, metallic 1 and roughness 1, a plain
+/// white surface to the Phong-style programs. One object for the process, never changed.
+const std::shared_ptr<gltf::Material>& defaultDrawMaterial();
 
 }  // namespace kv::viewer::rendering

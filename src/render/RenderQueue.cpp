@@ -20,8 +20,36 @@ bool isCutSection(const scenegraph::Node& node) {
            node.cutSectionRole == CutSectionRole::Cap;
 }
 
-bool isTransparent(const gltf::KHRMaterialsCommon& common) {
-    return common.transparent || common.transparency < 1.0f || common.shadowOnly;
+/// Drawn blended, far to near: see-through materials and those that only catch shadows. A cut-out
+/// (alpha mode mask) is drawn whole or not at all, so it stays with the opaque entries.
+bool drawsBlended(const gltf::Material& material) {
+    const gltf::KHRMaterialsCommon& common = *material.khrMaterialsCommon;
+    if (common.shadowOnly) return true;
+    if (material.alphaMode == gltf::AlphaMode::MASK) return false;
+    return common.transparent || common.transparency < 1.0f;
+}
+
+/// Moves the entries of `from` whose material now says `blended` to the end of `to`, keeping the
+/// order of the others. True when any moved.
+bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, bool blended) {
+    const auto misfiled = [blended](const RenderEntry& entry) {
+        if (!entry.primitive()) return false;
+        const gltf::Material& material = *entry.material();
+        return material.khrMaterialsCommon && drawsBlended(material) == blended;
+    };
+    auto kept = from.begin();
+    bool moved = false;
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (misfiled(*it)) {
+            to.push_back(std::move(*it));
+            moved = true;
+        } else {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    from.erase(kept, from.end());
+    return moved;
 }
 
 /// Entries of one material, and of one primitive within it, follow each other.
@@ -41,9 +69,7 @@ float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
 /// Programs draw only primitives whose material has the common record.
 const gltf::Primitive* drawablePrimitive(const RenderEntry& entry) {
     const gltf::Primitive* primitive = entry.primitive();
-    if (!primitive || !primitive->material || !primitive->material->khrMaterialsCommon) {
-        return nullptr;
-    }
+    if (!primitive || !entry.material()->khrMaterialsCommon) return nullptr;
     return primitive;
 }
 
@@ -94,10 +120,10 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
             }
-            const std::shared_ptr<gltf::Material>& material = mesh->primitives[i].material;
+            const gltf::Material& material = *entry.material();
             // Without the common record no program can draw it.
-            if (!material || !material->khrMaterialsCommon) continue;
-            if (isTransparent(*material->khrMaterialsCommon)) {
+            if (!material.khrMaterialsCommon) continue;
+            if (drawsBlended(material)) {
                 transparentEntries_.push_back(std::move(entry));
                 transparentChanged_ = true;
             } else {
@@ -158,6 +184,7 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
 
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
+    refileChangedMaterials();
     if (!opaqueSorted_) {
         std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
         opaqueSorted_ = true;
@@ -181,6 +208,21 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     // Only now, so that a node removed and added again has found its GL objects in the shared
     // caches.
     removedEntries_.clear();
+}
+
+void RenderQueue::refileChangedMaterials() {
+    // Materials change after filing: the first draw of a texture with alpha marks its material
+    // transparent. Every entry of such a material moves before the next draw, so that all items
+    // of one model look alike. (Primitives given another material are filed again by their
+    // node.) Only a mark since the last look costs a pass over the lists.
+    const uint64_t marks = PrimitiveBinder::transparencyMarks();
+    if (marks == transparencyMarksSeen_) return;
+    transparencyMarksSeen_ = marks;
+    if (moveFiledAs(opaqueEntries_, transparentEntries_, true)) transparentChanged_ = true;
+    if (moveFiledAs(transparentEntries_, opaqueEntries_, false)) {
+        opaqueSorted_ = false;
+        transparentChanged_ = true;
+    }
 }
 
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {
@@ -254,7 +296,7 @@ void RenderQueue::beginFrame(size_t uploadBytes) {
 bool RenderQueue::takeUploads(Entry& entry) {
     // Every texture that a program binds; the metallic-roughness block may still be derived from
     // the common record, whose texture it shows.
-    const gltf::Material& material = *entry.primitive()->material;
+    const gltf::Material& material = *entry.material();
     size_t bytes =
         bytesToUpload(material.khrMaterialsCommon->diffuseTexture, entry, sharedTextureCache_) +
         bytesToUpload(material.normalTexture, entry, sharedTextureCache_);

@@ -81,6 +81,9 @@ private:
     void file(const std::shared_ptr<scenegraph::Node>& node);
     /// Moves the entries of removed and refiled nodes to `removedEntries_`.
     void takeOutRemoved();
+    /// Moves entries whose material drawing has marked transparent since filing to the right
+    /// list.
+    void refileChangedMaterials();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
@@ -99,6 +102,8 @@ private:
     bool entriesRemoved_ = false;
     bool opaqueSorted_ = true;
     bool transparentChanged_ = false;
+    /// `PrimitiveBinder::transparencyMarks` when the lists were last checked against materials.
+    uint64_t transparencyMarksSeen_ = 0;
     std::optional<util::Mat4> lastCameraWorld_;
     SharedTextureCache sharedTextureCache_;
     SharedBufferCache sharedBufferCache_;
