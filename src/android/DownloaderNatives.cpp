@@ -30,9 +30,7 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL
 Java_com_korvandel_ziraravuverazev_util_OkHttpDownloader_alloc(JNIEnv* env, jobject self) {
-    return guarded(env, [&] {
-        return kv::jni::newHandle<OkHttpDownloader, Http>(env, self);
-    });
+    return guarded(env, [&] { return kv::jni::newHandle<OkHttpDownloader, Http>(env, self); });
 }
 
 JNIEXPORT void JNICALL
