@@ -173,10 +173,12 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
 
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {
     const util::Vec3 eye = cameraWorld.origin();
-    std::sort(transparentEntries_.begin(), transparentEntries_.end(),
-              [&eye](const Entry& a, const Entry& b) {
-                  return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
-              });
+    // Stable, so that the primitives of one node, which stand at one distance, blend in the order
+    // of their mesh and not in an order that depends on when other downloads arrived.
+    std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
+                     [&eye](const Entry& a, const Entry& b) {
+                         return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
+                     });
     lastCameraWorld_ = cameraWorld;
     transparentChanged_ = false;
 }

@@ -33,6 +33,7 @@ public final class Demo {
 
     private final Options options;
     private OkHttpClient client;
+    private int written;
 
     private Demo(Options options) {
         this.options = options;
@@ -61,6 +62,7 @@ public final class Demo {
     }
 
     private void run() throws Exception {
+        long start = System.nanoTime();
         NativeLogging.setLogLevel(options.logLevel);
         String text = readProject(options.project);
         try (CatalogueServer server = new CatalogueServer(options.catalogue)) {
@@ -79,7 +81,7 @@ public final class Demo {
             design.close();
             project.close();
             client.dispatcher().executorService().shutdown();
-            report(server);
+            report(server, start);
         }
     }
 
@@ -260,11 +262,15 @@ public final class Demo {
         File file = options.out.resolve(name).toFile();
         ImageIO.write(image, "png", file);
         System.out.println("Wrote " + file);
+        ++written;
     }
 
-    private static void report(CatalogueServer server) {
-        System.out.println("Served " + server.served().size() + " downloads.");
+    private void report(CatalogueServer server, long start) {
         for (String line : server.missing()) System.out.println("Not in the catalogue: " + line);
+        long ms = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - start);
+        System.out.printf(
+                "demo: wrote %d pictures to %s in %.1f s; the catalogue served %d downloads%n",
+                written, options.out, ms / 1000.0, server.served().size());
     }
 
     /** A failure that ends the demo with one line. */
