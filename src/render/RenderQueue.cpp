@@ -23,14 +23,9 @@ bool isTransparent(const gltf::KHRMaterialsCommon& common) {
     return common.transparent || common.transparency < 1.0f || common.shadowOnly;
 }
 
-/// Entries of one material, and of one primitive within it, follow each other.
-bool byMaterial(const RenderEntry& a, const RenderEntry& b) {
-    const gltf::Primitive* pa = a.primitive();
-    const gltf::Primitive* pb = b.primitive();
-    const gltf::Material* ma = pa ? pa->material.get() : nullptr;
-    const gltf::Material* mb = pb ? pb->material.get() : nullptr;
-    if (ma != mb) return std::less<>()(ma, mb);
-    return std::less<>()(pa, pb);
+const gltf::Material* materialOf(const RenderEntry& entry) {
+    const gltf::Primitive* primitive = entry.primitive();
+    return primitive ? primitive->material.get() : nullptr;
 }
 
 float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
@@ -77,7 +72,7 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
     for (const std::shared_ptr<gltf::Mesh>& mesh : content->meshes) {
         if (!mesh) continue;
         for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing};
+            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing, ++lastSequence_};
             if (cutSection) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
@@ -147,7 +142,7 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
     if (!opaqueSorted_) {
-        std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
+        sortOpaque();
         opaqueSorted_ = true;
     }
     if (!noBlend) {
@@ -169,6 +164,23 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     // Only now, so that a node removed and added again has found its GL objects in the shared
     // caches.
     removedEntries_.clear();
+}
+
+void RenderQueue::sortOpaque() {
+    // Entries of one material follow each other. The materials rank by their first entry, and
+    // entries keep the order of their filing, not the order in which the allocator placed their
+    // objects: faces at equal depth then cover each other alike in every run.
+    std::unordered_map<const gltf::Material*, uint64_t> rank;
+    for (const Entry& entry : opaqueEntries_) {
+        const auto [found, added] = rank.try_emplace(materialOf(entry), entry.sequence);
+        if (!added) found->second = std::min(found->second, entry.sequence);
+    }
+    std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
+              [&rank](const Entry& a, const Entry& b) {
+                  const uint64_t ra = rank[materialOf(a)];
+                  const uint64_t rb = rank[materialOf(b)];
+                  return ra != rb ? ra < rb : a.sequence < b.sequence;
+              });
 }
 
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {

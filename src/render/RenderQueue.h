@@ -67,6 +67,7 @@ private:
     void file(const std::shared_ptr<scenegraph::Node>& node);
     /// Moves the entries of removed and refiled nodes to `removedEntries_`.
     void takeOutRemoved();
+    void sortOpaque();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
@@ -80,6 +81,7 @@ private:
     /// before the lists are read, so that removing or refiling a node costs no search.
     std::unordered_map<const scenegraph::Node*, uint64_t> filings_;
     uint64_t lastFiling_ = 0;
+    uint64_t lastSequence_ = 0;
     bool entriesRemoved_ = false;
     bool opaqueSorted_ = true;
     bool transparentChanged_ = false;
