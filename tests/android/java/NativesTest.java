@@ -184,8 +184,10 @@ public final class NativesTest {
                 Project home = new Project(TWO_FLOORS)) {
             race("Project", () -> new Project(TWO_FLOORS), Project::getFloors);
             race("Project.Design", () -> home.findDesign(4), shower::setDesign);
-            race("FloorplanRenderer", () -> new FloorplanRenderer(downloader), r -> r.needsRender());
-            race("OverviewCameraController", OverviewCameraController::new, c -> c.getViewDistance());
+            race("FloorplanRenderer", () -> new FloorplanRenderer(downloader),
+                    r -> r.needsRender());
+            race("OverviewCameraController", OverviewCameraController::new,
+                    c -> c.getViewDistance());
             race("WalkthroughCameraController", WalkthroughCameraController::new,
                     c -> c.setPosition(1, 2));
             race("OkHttpDownloader", () -> new OkHttpDownloader(client),
@@ -201,7 +203,8 @@ public final class NativesTest {
             AtomicBoolean closed = new AtomicBoolean();
             AtomicReference<Throwable> fault = new AtomicReference<>();
             CountDownLatch calling = new CountDownLatch(1);
-            Thread thread = new Thread(() -> callUntilClosed(object, caller, closed, calling, fault));
+            Thread thread =
+                    new Thread(() -> callUntilClosed(object, caller, closed, calling, fault));
             thread.start();
             calling.await();
             // Close at another point of the caller's loop each round.
@@ -210,7 +213,9 @@ public final class NativesTest {
             object.close();
             closed.set(true);
             thread.join();
-            if (fault.get() != null) throw new AssertionError(name + ", round " + round, fault.get());
+            if (fault.get() != null) {
+                throw new AssertionError(name + ", round " + round, fault.get());
+            }
         }
         System.out.println(name + ": " + ROUNDS + " rounds");
     }
