@@ -8,13 +8,32 @@
 #include "foundation/BoundingBox.h"
 #include "models/gltf/GlTF.h"
 
+namespace kv::viewer {
+
+/// A copy of a mesh for a holder that puts other materials on its primitives: its name, box and
+/// primitives, whose accessors, materials and textures stay shared with the source.
+std::shared_ptr<gltf::Mesh> copyGltfMesh(const std::shared_ptr<gltf::Mesh>& mesh);
+/// A copy of a node tree: each node's name, matrix and light, a copy of each mesh
+/// (`copyGltfMesh`) and of each child. Materials and textures stay shared with the source.
+std::shared_ptr<gltf::Node> copyGltfNode(const std::shared_ptr<gltf::Node>& node);
+
+/// Appends the meshes of `node` and then, depth first, those of its descendants.
+void collectMeshes(const std::shared_ptr<gltf::Node>& node,
+                   std::vector<std::shared_ptr<gltf::Mesh>>& meshes);
+/// The meshes of `collectMeshes`, as a list of their own. A mesh that two nodes show is listed
+/// twice.
+std::vector<std::shared_ptr<gltf::Mesh>> listMeshes(const std::shared_ptr<gltf::Node>& node);
+
+}  // namespace kv::viewer
+
 namespace kv::viewer::data {
 
 /// The copy of each source material, by the source's address.
 using MaterialCopies = std::map<const gltf::Material*, std::shared_ptr<gltf::Material>>;
 
-/// Copies a node tree with its meshes and materials for one holder that is going to change them,
-/// so that the source (a model shared through the asset manager's cache) stays as it is. The copy
+/// The copy of `copyGltfNode`, with the materials copied too, for one holder that is going to
+/// change them, so that the source (a model shared through the asset manager's cache) stays as it
+/// is. The copy
 /// shares buffers, accessors, images, textures and lights with the source; primitives that shared a
 /// material share its copy.
 ///
@@ -26,13 +45,6 @@ std::shared_ptr<gltf::Node> copyNodeTree(
     std::map<std::string, std::shared_ptr<gltf::Node>>& nodesByName,
     std::map<std::string, util::BoundingBox>& boundsByName, MaterialCopies& materialCopies,
     util::BoundingBox& box);
-
-/// Appends the meshes of `node` and then, depth first, those of its descendants.
-void collectMeshes(const std::shared_ptr<gltf::Node>& node,
-                   std::vector<std::shared_ptr<gltf::Mesh>>& meshes);
-/// The meshes of `collectMeshes`, as a list of their own. A mesh that two nodes show is listed
-/// twice.
-std::vector<std::shared_ptr<gltf::Mesh>> listMeshes(const std::shared_ptr<gltf::Node>& node);
 
 /// One primitive of one mesh of a copied tree, where a material swap puts its material.
 struct MaterialSlot {

@@ -64,14 +64,13 @@ int nearbyPowerOfTwo(int side) {
     return static_cast<float>(power) / static_cast<float>(side) > kMaxStretch ? power / 2 : power;
 }
 
-/// The PNG encoder's writer: appends `size` bytes at `data` to the byte vector at `output`.
+}  // namespace
+
 void appendPngBytes(void* output, void* data, int size) {
     auto& out = *static_cast<std::vector<uint8_t>*>(output);
     const auto* bytes = static_cast<const uint8_t*>(data);
     out.insert(out.end(), bytes, bytes + size);
 }
-
-}  // namespace
 
 Image::Image(const std::string& path) {
     if (const auto bytes = readFile(path)) *this = decode(bytes->data(), bytes->size());

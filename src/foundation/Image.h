@@ -42,4 +42,7 @@ struct Image {
     std::vector<uint8_t> encodePng() const;
 };
 
+/// The PNG encoder's writer: appends `size` bytes at `data` to the byte vector at `output`.
+void appendPngBytes(void* output, void* data, int size);
+
 }  // namespace kv::util

@@ -173,6 +173,12 @@ void OutlineRenderer::drawPrimitive(const gltf::Primitive& primitive) {
     PrimitiveBinder::draw(primitive, cache_, shared_);
 }
 
+std::shared_ptr<gles20::Buffer> OutlineRenderer::getBuffer(
+    const std::shared_ptr<gltf::BufferView>& view) {
+    PrimitiveBinder::buffer(view, cache_, shared_);
+    return cache_.bufferCache.at(view);
+}
+
 void OutlineRenderer::dilate(int width, int height) {
     dilateProgram_->use();
     glUniform1i(dilateTexture_, 0);

@@ -55,6 +55,9 @@ public:
     const gles20::OffscreenTarget* offscreen(size_t index) const { return targets_[index].get(); }
     /// The GL buffers held for the current target's glTF buffer views.
     const BufferCache& buffers() const { return cache_.bufferCache; }
+    /// The GL buffer of a glTF buffer view for the current target: the one held for it, else the
+    /// one that the previous target showed, else a new upload. The mask draws with these.
+    std::shared_ptr<gles20::Buffer> getBuffer(const std::shared_ptr<gltf::BufferView>& view);
 
 private:
     void makeTargets(int width, int height);

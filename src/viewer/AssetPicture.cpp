@@ -27,6 +27,7 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
+#include "viewer/AssetPicture.h"
 #include "viewer/FloorplanRenderer.h"
 #include "viewer/PixelReadback.h"
 
@@ -52,7 +53,8 @@ constexpr float kOrthographicDistance = 10.0f;
 constexpr util::Vec4 kLightPosition{0.0f, 0.0f, 1.0f, 0.0f};  ///< Along the view, from the eye.
 constexpr util::Vec4 kLightColour{0.45f, 0.45f, 0.45f, 1.0f};
 constexpr GLuint kAllStencilBits = 0xFF;
-constexpr float kQuarterTurn = 1.57079633f;  ///< Radians.
+/// The far plane goes this much beyond the farthest point that the model can reach.
+constexpr float kFarMargin = 1.01f;
 
 const char* const kNoAssetInformation = "Could not find asset information";
 const char* const kModelNotLoaded = "Failed to load 3d model";
@@ -80,36 +82,27 @@ private:
     std::atomic<bool> answered_{false};
 };
 
-/// The private scene of one picture and what its draw needs.
-struct PictureScene {
-    std::shared_ptr<scenegraph::Scenegraph> scenegraph = std::make_shared<scenegraph::Scenegraph>();
-    std::shared_ptr<rendering::RenderQueue> queue = std::make_shared<rendering::RenderQueue>();
-    std::shared_ptr<scenegraph::Camera> camera = std::make_shared<scenegraph::Camera>("camera");
-    std::vector<std::shared_ptr<scenegraph::Light>> lights;
-    int width = 0;
-    int height = 0;
-    int renderStyle = 0;
-    data::MaterialSlots slots;  ///< The primitives of the model's copy, by material and mesh name.
-
-    ~PictureScene() { scenegraph->removeListener(queue.get()); }
-};
+/// A quarter turn about x, exact: one through the float nearest to pi / 2 has a sine of 0.99999988,
+/// which takes a pixel off a picture's side.
+util::Mat4 quarterTurnAboutX() {
+    util::Mat4 turn;
+    turn(1, 1) = 0;
+    turn(1, 2) = -1;
+    turn(2, 1) = 1;
+    turn(2, 2) = 0;
+    return turn;
+}
 
 /// What the picture shows: a copy of the model, stood up from z-up for glTF 2.0 documents.
+/// Swaps replace materials in the copied primitives only, so the materials stay shared.
 std::shared_ptr<gltf::Node> copyContent(const gltf::GlTF& model) {
-    std::map<std::string, std::shared_ptr<gltf::Node>> nodesByName;
-    std::map<std::string, util::BoundingBox> boundsByName;
-    data::MaterialCopies materialCopies;
-    util::BoundingBox box;
-    const auto copy = [&](const std::shared_ptr<gltf::Node>& node) {
-        return data::copyNodeTree(node, nodesByName, boundsByName, materialCopies, box);
-    };
     const auto& roots = model.scene->nodes;
     // A glTF 1.0 product has its whole model under its first root.
-    if (model.version.rfind("1.", 0) == 0) return copy(roots.front());
+    if (model.version.rfind("1.", 0) == 0) return copyGltfNode(roots.front());
     auto standing = std::make_shared<gltf::Node>();
-    standing->matrix = util::Mat4::rotation(kQuarterTurn, {1.0f, 0.0f, 0.0f});
+    standing->matrix = quarterTurnAboutX();
     for (const auto& root : roots) {
-        if (root) standing->children.push_back(copy(root));
+        if (root) standing->children.push_back(copyGltfNode(root));
     }
     auto content = std::make_shared<gltf::Node>();
     content->children.push_back(std::move(standing));
@@ -122,18 +115,36 @@ int pictureSide(double pixels) {
     return pixels < kLargest ? static_cast<int>(pixels) : std::numeric_limits<int>::max();
 }
 
+/// The farthest from the origin that a point of the model can lie: the asset root turns it about
+/// an axis through the origin, which keeps distances from there.
+float reachOf(const util::BoundingBox& box) {
+    float reach = 0;
+    for (const util::Vec3& corner : box.corners()) reach = std::max(reach, util::length(corner));
+    return reach;
+}
+
+/// A far plane past every point of the model, for an eye `distance` from the origin; the usual one
+/// where that is enough.
+float farPlaneFor(float distance, float reach) {
+    return std::max(kFarPlane, (distance + reach) * kFarMargin);
+}
+
 /// Places the camera for the view and gives the picture's size; the box's z is the height.
-void placeCamera(PictureScene& scene, const Params& params, int scale,
+void placeCamera(AssetRenderContext& scene, const Params& params, int scale,
                  const util::BoundingBox& box) {
     scenegraph::Camera& camera = *scene.camera;
     const util::Vec3 extent = box.max - box.min;
+    const float reach = reachOf(box);
     if (params.view == kPerspectiveView) {
-        camera.setPerspective(kPerspectiveFov, 1.0f, kNearPlane, kFarPlane);
         const float largest = std::max({extent.x, extent.y, extent.z});
-        camera.translate({0.0f, (box.min.z + box.max.z) / 2.0f, 0.0f});
+        const float centreHeight = (box.min.z + box.max.z) / 2.0f;
+        const float distance = largest / kTanHalfFov;
+        camera.setPerspective(kPerspectiveFov, 1.0f, kNearPlane,
+                              farPlaneFor(distance + std::abs(centreHeight), reach));
+        camera.translate({0.0f, centreHeight, 0.0f});
         camera.rotate(-kViewTurn, {0.0f, 1.0f, 0.0f});
         camera.rotate(kViewTurn, {-1.0f, 0.0f, 0.0f});
-        camera.translate({0.0f, 0.0f, largest / kTanHalfFov});
+        camera.translate({0.0f, 0.0f, distance});
         scene.width = scene.height = pictureSide(static_cast<double>(kPerspectiveSide) * scale);
         return;
     }
@@ -142,10 +153,12 @@ void placeCamera(PictureScene& scene, const Params& params, int scale,
     const bool top = params.view == kTopView;
     const float low = top ? box.min.y : box.min.z;
     const float high = top ? box.max.y : box.max.z;
+    // The eye stands back far enough that no part of a large model lies behind it.
+    const float eye = std::max(kOrthographicDistance, reach * kFarMargin + kNearPlane);
     camera.setOrthographic(box.min.x - margin, box.max.x + margin, low - margin, high + margin,
-                           kNearPlane, kFarPlane);
+                           kNearPlane, farPlaneFor(eye, reach));
     if (top) camera.rotate(90.0f, {-1.0f, 0.0f, 0.0f});
-    camera.translate({0.0f, 0.0f, kOrthographicDistance});
+    camera.translate({0.0f, 0.0f, eye});
     const float depth = top ? extent.y : extent.z;
     const double borders = 2.0 * params.border;
     scene.width =
@@ -155,8 +168,8 @@ void placeCamera(PictureScene& scene, const Params& params, int scale,
 }
 
 /// The private scene of `model`, or the message that says why there is none.
-std::shared_ptr<PictureScene> buildScene(const std::shared_ptr<gltf::GlTF>& model,
-                                         const Params& params, std::string& failure) {
+std::shared_ptr<AssetRenderContext> buildScene(const std::shared_ptr<gltf::GlTF>& model,
+                                               const Params& params, std::string& failure) {
     if (!model) {
         failure = kModelNotLoaded;
         return nullptr;
@@ -165,11 +178,9 @@ std::shared_ptr<PictureScene> buildScene(const std::shared_ptr<gltf::GlTF>& mode
         failure = kModelEmpty;
         return nullptr;
     }
-    auto scene = std::make_shared<PictureScene>();
+    auto scene = std::make_shared<AssetRenderContext>();
     scene->renderStyle = params.renderStyle;
-    scene->queue->cutSectionEnabled = false;
     scenegraph::Scenegraph& graph = *scene->scenegraph;
-    graph.addListener(scene->queue.get());
 
     auto assetRoot = std::make_shared<scenegraph::Node>("");
     auto modelNode = std::make_shared<scenegraph::Node>("");
@@ -204,7 +215,7 @@ std::shared_ptr<PictureScene> buildScene(const std::shared_ptr<gltf::GlTF>& mode
 }
 
 /// Draws the private scene with the renderer's program of its style. GL thread.
-void drawScene(FloorplanRenderer& renderer, PictureScene& scene) {
+void drawScene(FloorplanRenderer& renderer, AssetRenderContext& scene) {
     const auto lock = scene.scenegraph->lockScene();
     const auto& camera = scene.camera;
     const util::Vec3 ambient = renderer.ambientColor.xyz();
@@ -235,8 +246,21 @@ void drawScene(FloorplanRenderer& renderer, PictureScene& scene) {
     scene.queue->render(camera, program, false, false);
 }
 
-/// The picture of the private scene as a PNG file; empty when it could not be drawn. GL thread.
-Bytes renderToImage(FloorplanRenderer& renderer, PictureScene& scene, std::string& failure) {
+}  // namespace
+
+AssetRenderContext::AssetRenderContext()
+    : scenegraph(std::make_shared<scenegraph::Scenegraph>()),
+      queue(std::make_shared<rendering::RenderQueue>()),
+      camera(std::make_shared<scenegraph::Camera>("camera")) {
+    queue->cutSectionEnabled = false;
+    scenegraph->addListener(queue.get());
+}
+
+AssetRenderContext::~AssetRenderContext() {
+    scenegraph->removeListener(queue.get());
+}
+
+Bytes renderToImage(FloorplanRenderer& renderer, AssetRenderContext& scene, std::string& failure) {
     if (!offscreenSizeAllowed(scene.width, scene.height)) {
         failure = "Picture of " + std::to_string(scene.width) + "x" + std::to_string(scene.height) +
                   " pixels is outside what the device can draw";
@@ -264,9 +288,11 @@ Bytes renderToImage(FloorplanRenderer& renderer, PictureScene& scene, std::strin
     return png;
 }
 
+namespace {
+
 /// Asks the GL thread for the draw, then answers the caller.
 void postDraw(const std::weak_ptr<FloorplanRenderer>& weakRenderer,
-              std::shared_ptr<PictureScene> scene, std::shared_ptr<PictureReply> reply) {
+              std::shared_ptr<AssetRenderContext> scene, std::shared_ptr<PictureReply> reply) {
     const auto renderer = weakRenderer.lock();
     if (!renderer) return;
     renderer->postGlTask([weakRenderer, scene = std::move(scene), reply = std::move(reply)] {
@@ -284,7 +310,7 @@ void postDraw(const std::weak_ptr<FloorplanRenderer>& weakRenderer,
 
 /// Puts the first material of each swap document on the primitives of its name, then draws.
 void startSwaps(const std::weak_ptr<FloorplanRenderer>& weakRenderer,
-                const std::shared_ptr<PictureScene>& scene,
+                const std::shared_ptr<AssetRenderContext>& scene,
                 const std::map<std::string, std::string>& swaps,
                 const std::shared_ptr<PictureReply>& reply) {
     const auto renderer = weakRenderer.lock();

@@ -1,6 +1,7 @@
 // The pictures behind the floor-plan renderer's scene: the backplate and the environment map,
 // fetched by URL. Replies arrive on any thread; a reply is used only while its URL is still the
 // one asked for last, which is decided under the scene lock together with the write it leads to.
+// A failed download is not repeated by itself, but the same URL asked for again starts a new one.
 
 #include <cstdio>
 #include <utility>
@@ -33,7 +34,7 @@ void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::Bac
     util::LogMessage(util::LogLevel::Debug) << "setBackplateImage: " << url;
     {
         const auto lock = scenegraph->lockScene();
-        if (url == backplateUrl || url.empty()) {
+        if ((url == backplateUrl && !backplateFailed_) || url.empty()) {
             // The same picture again shows it; an empty URL hides it and keeps it for later.
             if (url.empty() && backplateUrl.empty()) return;
             if (backplateRenderer) backplateRenderer->setVisible(!url.empty());
@@ -41,6 +42,7 @@ void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::Bac
             return;
         }
         backplateUrl = url;
+        backplateFailed_ = false;
     }
     std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
     httpClient->get(
@@ -49,13 +51,15 @@ void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::Bac
             const auto self = weakSelf.lock();
             if (!self) return;
             const auto image = decodePicture(bytes, url);
-            if (!image) return;
+            if (!image) return self->backplateFailed(url);
             const auto lock = self->scenegraph->lockScene();
             if (self->backplateUrl != url || !self->backplateRenderer) return;
             self->backplateRenderer->setImage(image, type);
             self->dirty = true;
         },
-        [] {});
+        [weakSelf, url] {
+            if (const auto self = weakSelf.lock()) self->backplateFailed(url);
+        });
     if (backplateRenderer) backplateRenderer->setVisible(true);
     dirty = true;
 }
@@ -63,8 +67,9 @@ void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::Bac
 void FloorplanRenderer::loadEnvironment(const std::string& url) {
     {
         const auto lock = scenegraph->lockScene();
-        if (url == environmentUrl) return;
+        if (url == environmentUrl && !environmentFailed_) return;
         environmentUrl = url;
+        environmentFailed_ = false;
         if (url.empty()) {
             environmentImage_.reset();
             environmentMap_.reset();
@@ -80,7 +85,7 @@ void FloorplanRenderer::loadEnvironment(const std::string& url) {
             const auto self = weakSelf.lock();
             if (!self) return;
             auto image = decodePicture(bytes, url);
-            if (!image) return;
+            if (!image) return self->environmentFailed(url);
             {
                 const auto lock = self->scenegraph->lockScene();
                 if (self->environmentUrl != url) return;
@@ -91,10 +96,21 @@ void FloorplanRenderer::loadEnvironment(const std::string& url) {
                 if (const auto renderer = weakSelf.lock()) renderer->uploadEnvironment();
             });
         },
-        [] {
+        [weakSelf, url] {
             std::fputs("Failed to load environment texture: \n", stdout);
             std::fflush(stdout);
+            if (const auto self = weakSelf.lock()) self->environmentFailed(url);
         });
+}
+
+void FloorplanRenderer::backplateFailed(const std::string& url) {
+    const auto lock = scenegraph->lockScene();
+    if (backplateUrl == url) backplateFailed_ = true;
+}
+
+void FloorplanRenderer::environmentFailed(const std::string& url) {
+    const auto lock = scenegraph->lockScene();
+    if (environmentUrl == url) environmentFailed_ = true;
 }
 
 void FloorplanRenderer::uploadEnvironment() {

@@ -360,8 +360,15 @@ private:
 
     /// Makes the environment map of the current context from the kept picture. GL thread.
     void uploadEnvironment();
+    /// Marks the download of `url` failed while it is still the one asked for. Any thread.
+    void backplateFailed(const std::string& url);
+    void environmentFailed(const std::string& url);
     /// The environment picture, kept so that a new context gets it again. Scene lock.
     std::shared_ptr<util::Image> environmentImage_;
+    /// The download of `backplateUrl`, or of `environmentUrl`, failed: asking for that URL again
+    /// starts a new one. Scene lock.
+    bool backplateFailed_ = false;
+    bool environmentFailed_ = false;
     /// Owns `environmentTexture`'s name. GL thread.
     std::shared_ptr<rendering::gles20::Texture> environmentMap_;
 

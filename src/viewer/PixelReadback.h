@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Image.h"
 #include "render/gl/Gl.h"
 
 namespace kv::viewer {
+
+/// The writer that `readPixels` gives the PNG encoder: appends the bytes to the output vector.
+using util::appendPngBytes;
 
 /// Whether a picture of `width` x `height` pixels can be drawn offscreen in the current context:
 /// both sides at least 1 and within the largest texture, renderbuffer and viewport that it allows.

@@ -173,15 +173,18 @@ void FloorplanRenderer::setXRayWallsEnabled(bool enabled) {
     if (enabled == xRayWallsEnabled) return;
     xRayWallsEnabled = enabled;
     if (!enabled) {
-        // Everything that the walls' test hid or lifted comes back.
+        // Everything that the walls' test hid or lifted comes back. The current design's walls
+        // come first in the table; the other floors' are never cut and keep their heights.
         const auto lock = scenegraph->lockScene();
         refreshXRayTable();
         bool changed = false;
-        for (const auto& wall : xRayTable_.walls) {
+        for (size_t w = 0; w < xRayTable_.walls.size(); ++w) {
+            const XRayTable::Wall& wall = xRayTable_.walls[w];
+            const bool current = w < xRayTable_.recordCount;
             for (uint32_t n = 0; n < wall.nodeCount; ++n) {
                 scenegraph::Node& node = *xRayTable_.nodes[wall.firstNode + n];
                 setOwnVisible(node, true, changed);
-                if (n < wall.ownNodeCount) node.setCutHeight(cutHeight);
+                if (current && n < wall.ownNodeCount) node.setCutHeight(cutHeight);
             }
             if (wall.cutNode) wall.cutNode->setCutHeight(cutHeight);
         }

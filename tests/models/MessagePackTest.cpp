@@ -81,6 +81,10 @@ TEST(MessagePack, AnUnknownLeadByteTakesTheRestWithOneLine) {
     EXPECT_EQ(document.root.children[0].type, MessagePackType::Unknown);
     EXPECT_EQ(document.root.children[0].size, 3);
     EXPECT_EQ(document.root.children[1].size, 0);
+    // Any element that is no binary gives itself whole, lead byte included.
+    EXPECT_EQ(document.root.children[0].getBinary(), bytesOf({0xd0, 0x05, 0x01}));
+    EXPECT_TRUE(document.root.children[1].getBinary().empty());
+    EXPECT_EQ(document.root.getBinary(), bytesOf({0x92, 0xd0, 0x05, 0x01}));
     EXPECT_THAT(log.texts(), ::testing::ElementsAre("Unknown value type d0... parsing will fail!"));
     EXPECT_TRUE(MessagePackDocument({}).root.children.empty());
 }
@@ -112,7 +116,7 @@ TEST(MessagePack, ClaimsBeyondTheInputCostNothingAndReadNothing) {
         EXPECT_EQ(document.root.size, static_cast<int>(c.bytes.size())) << c.what;
         EXPECT_EQ(document.root.getInt(), 0) << c.what;
         EXPECT_EQ(document.root.getDouble(), 0) << c.what;
-        EXPECT_TRUE(document.root.getBinary().empty()) << c.what;
+        EXPECT_EQ(document.root.getBinary(), c.bytes) << c.what << ": the element, whole";
         EXPECT_EQ(log.lines().size(), 1u) << c.what;
     }
 }

@@ -29,6 +29,10 @@ TEST(BoundingBoxRenderable, DrawsTheTwelveEdgesInOneColour) {
     const Mesh& mesh = *opaque.mesh();
     ASSERT_EQ(mesh.vertexCount(), 24);
     EXPECT_EQ(mesh.mode(), 1);  // Lines.
+    EXPECT_EQ(mesh.floatsPerVertex(), 3);
+    EXPECT_EQ(mesh.positionOffset(), 0);
+    EXPECT_EQ(mesh.normalOffset(), 0);
+    EXPECT_EQ(mesh.texCoordOffset(), 0);
     // Every edge joins two corners that differ along exactly one axis, and no edge repeats.
     std::set<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>> edges;
     const auto& v = mesh.vertices();

@@ -197,6 +197,10 @@ TEST_F(OutlineTest, KeepsTheBuffersThatTheNextTargetShares) {
     ASSERT_FALSE(before.empty());
     drawOutline(second);
     EXPECT_EQ(outline.buffers(), before);
+    // The mask's buffer of a view is the one handed over, and stays the one for that view.
+    const auto& positions = mesh->primitives[0].attributes.at("POSITION")->bufferView;
+    EXPECT_EQ(outline.getBuffer(positions), before.at(positions));
+    EXPECT_EQ(outline.getBuffer(positions), outline.getBuffer(positions));
 
     auto other = addSquare(grey);
     drawOutline(other);

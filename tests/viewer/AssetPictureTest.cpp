@@ -9,11 +9,13 @@
 #include "foundation/Image.h"
 #include "models/gltf/Material.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Scenegraph.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
 #include "support/SampleCatalogue.h"
 #include "support/ScriptedHttp.h"
+#include "viewer/AssetPicture.h"
 #include "viewer/FloorplanRenderer.h"
 
 namespace kv::viewer {
@@ -35,15 +37,17 @@ std::shared_ptr<gltf::Material> plainMaterial(const std::string& name, const uti
     return material;
 }
 
-/// A GLB of a block 1.5 wide (x, or `width`), 0.8 high (y, up) and 0.5 deep (z), standing on
-/// y = 0: a blue lower half "Base" and a red upper half "Top".
-std::vector<uint8_t> blockModel(float width = 1.5f) {
+/// A GLB of a block 1.5 wide (x, or `width`), 0.8 high (y, up, or `height`) and 0.5 deep (z, or
+/// `depth`), standing on y = 0: a blue lower half "Base" and a red upper half "Top".
+std::vector<uint8_t> blockModel(float width = 1.5f, float height = 0.8f, float depth = 0.5f) {
     scenegraph::Scenegraph scene;
     auto node = std::make_shared<scenegraph::Node>("block");
     const float x = width / 2;
+    const float y = height / 2;
+    const float z = depth / 2;
     node->setGltfNode(test::meshNode(
-        {test::boxMesh({-x, 0.0f, -0.25f}, {x, 0.4f, 0.25f}, plainMaterial("Base", {0, 0, 1, 1})),
-         test::boxMesh({-x, 0.4f, -0.25f}, {x, 0.8f, 0.25f}, plainMaterial("Top", {1, 0, 0, 1}))},
+        {test::boxMesh({-x, 0.0f, -z}, {x, y, z}, plainMaterial("Base", {0, 0, 1, 1})),
+         test::boxMesh({-x, y, -z}, {x, height, z}, plainMaterial("Top", {1, 0, 0, 1}))},
         "block"));
     scene.addNode(node);
     return gltf::exportScene(scene, nullptr, nullptr, {});
@@ -132,6 +136,80 @@ TEST_F(AssetPictureTest, OrthographicSidesAreTheTruncatedMetresTimesHundredTimes
     ASSERT_EQ(answer->images, 1) << answer->error;
     EXPECT_EQ(answer->picture.width, 63 + 8);
     EXPECT_NEAR(answer->picture.height, 240 + 8, 1) << "the height has the standing turn in it";
+}
+
+TEST_F(AssetPictureTest, TheStandingTurnIsAnExactQuarter) {
+    // 2 m x 100 x 3 is 600 pixels; a turn through the float nearest to pi / 2 gives 599.
+    const std::string url = "https://models.test/tall.glb";
+    http->serve(url, test::ScriptedHttp::Reply::success(blockModel(1.5f, 2.0f, 0.5f)));
+    for (const int view : {1, 0}) {
+        Params params = block(view);
+        params.modelUrl = url;
+        const auto answer = ask(params);
+        ASSERT_EQ(answer->images, 1) << answer->error;
+        EXPECT_EQ(answer->picture.width, 450);
+        EXPECT_EQ(answer->picture.height, view == 1 ? 600 : 150) << view;
+    }
+}
+
+TEST_F(AssetPictureTest, ALargeModelIsDrawnWhole) {
+    // A sofa modelled in centimetres: the far plane must reach past it.
+    const std::string sofa = "https://models.test/sofa.glb";
+    http->serve(sofa, test::ScriptedHttp::Reply::success(blockModel(200, 90, 95)));
+    Params params = block(2);
+    params.modelUrl = sofa;
+    const auto perspective = ask(params);
+    ASSERT_EQ(perspective->images, 1) << perspective->error;
+    savePicture(perspective->picture, ".sofa");
+    std::string column;
+    for (int y = 0; y < perspective->picture.height; y += 10) {
+        column += hue(pixel(perspective->picture, 135, y)).value_or('.');
+    }
+    EXPECT_NE(column.find('r'), std::string::npos) << column;
+    EXPECT_NE(column.find('b'), std::string::npos) << column;
+    EXPECT_LT(column.find('r'), column.rfind('b')) << column;
+
+    // A column 40 m high seen from above, by an eye that would otherwise stand inside it.
+    const std::string column40 = "https://models.test/column.glb";
+    http->serve(column40, test::ScriptedHttp::Reply::success(blockModel(1, 40, 0.5f)));
+    params = block(0, 1);
+    params.modelUrl = column40;
+    const auto top = ask(params);
+    ASSERT_EQ(top->images, 1) << top->error;
+    EXPECT_EQ(top->picture.width, 100);
+    EXPECT_EQ(top->picture.height, 50);
+    EXPECT_EQ(hue(pixel(top->picture, 50, 25)), 'r');
+}
+
+TEST_F(AssetPictureTest, RenderToImageDrawsAPrivateSceneByItsStyle) {
+    // A red square filling the middle half of a 32 x 16 picture, seen straight on.
+    AssetRenderContext context;
+    auto square = std::make_shared<scenegraph::Node>("square");
+    square->setGltfNode(test::meshNode({test::boxMesh({-0.5f, -0.25f, -0.1f}, {0.5f, 0.25f, 0.1f},
+                                                      plainMaterial("Red", {1, 0, 0, 1}))}));
+    context.scenegraph->addNode(square);
+    context.scenegraph->addNode(context.camera);
+    auto light = std::make_shared<scenegraph::Light>("light", util::Vec4(0, 0, 1, 0),
+                                                     util::Vec4(0.45f, 0.45f, 0.45f, 1));
+    context.scenegraph->addNode(light, context.camera);
+    context.lights.push_back(light);
+    context.camera->setOrthographic(-1, 1, -0.5f, 0.5f, 0.02f, 200);
+    context.camera->translate({0, 0, 10});
+    context.scenegraph->update(0);
+    context.width = 32;
+    context.height = 16;
+    for (const int style : {0, 3}) {
+        context.renderStyle = style;
+        std::string failure;
+        const util::Image picture(renderToImage(*renderer, context, failure));
+        ASSERT_TRUE(picture.valid) << failure;
+        EXPECT_EQ(picture.width, 32);
+        EXPECT_EQ(picture.height, 16);
+        EXPECT_EQ(picture.channels, 4);
+        EXPECT_EQ(hue(pixel(picture, 16, 8)), style == 0 ? std::optional<char>('r') : std::nullopt)
+            << style;
+        EXPECT_EQ(hue(pixel(picture, 2, 2)), std::nullopt) << "clear around it";
+    }
 }
 
 TEST_F(AssetPictureTest, TheModelStandsUprightInEveryView) {

@@ -157,6 +157,59 @@ TEST_F(BackgroundImagesTest, BackplateRequestsByUrl) {
     EXPECT_EQ(renderer->backplateUrl, kFirst);
 }
 
+TEST_F(BackgroundImagesTest, AFailedDownloadMayBeAskedForAgain) {
+    struct Kind {
+        const char* what;
+        std::string url;
+        std::string other;
+        void (*ask)(FloorplanRenderer&, const std::string&);
+    };
+    const Kind kinds[] = {
+        {"backplate", "https://pictures.test/plate.png", "https://pictures.test/plate2.png",
+         [](FloorplanRenderer& r, const std::string& url) {
+             r.setBackplateImage(url, rendering::BackplateType::Flat);
+         }},
+        {"environment", "https://pictures.test/room.png", "https://pictures.test/room2.png",
+         [](FloorplanRenderer& r, const std::string& url) { r.loadEnvironment(url); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const size_t before = http->requestCount();
+        const auto requests = [&] { return http->requestCount() - before; };
+        kind.ask(*renderer, kind.url);
+        kind.ask(*renderer, kind.url);
+        ASSERT_EQ(http->heldFor(kind.url).size(), 1u) << "one download while it runs";
+        http->fail(http->heldFor(kind.url)[0]);
+        EXPECT_EQ(requests(), 1u) << "a failure is not repeated by itself";
+
+        kind.ask(*renderer, kind.url);
+        ASSERT_EQ(http->heldFor(kind.url).size(), 1u) << "asked again, fetched again";
+        http->answer(http->heldFor(kind.url)[0], ScriptedHttp::Reply::success("<html>"));
+        kind.ask(*renderer, kind.url);
+        ASSERT_EQ(http->heldFor(kind.url).size(), 1u) << "nor is a reply that is no picture";
+        http->answer(http->heldFor(kind.url)[0],
+                     ScriptedHttp::Reply::success(test::pngFile(2, 2, {0, 1, 0, 1})));
+        renderer->render();
+        kind.ask(*renderer, kind.url);
+        EXPECT_EQ(requests(), 3u) << "a picture that came is not fetched again";
+
+        // A failure of a URL that is no longer the one asked for changes nothing.
+        kind.ask(*renderer, kind.other);
+        kind.ask(*renderer, kind.url);
+        ASSERT_EQ(http->heldFor(kind.other).size(), 1u);
+        http->fail(http->heldFor(kind.other)[0]);
+        kind.ask(*renderer, kind.url);
+        EXPECT_EQ(requests(), 5u);
+        ASSERT_EQ(http->heldFor(kind.url).size(), 1u);
+        http->answer(http->heldFor(kind.url)[0],
+                     ScriptedHttp::Reply::success(test::pngFile(2, 2, {0, 1, 0, 1})));
+    }
+    // Both pictures came after their retries.
+    EXPECT_TRUE(test::pixelNear(environmentTexel(), {0, 255, 0, 255}, 1));
+    renderer->render();
+    EXPECT_TRUE(test::pixelNear(pixel(readPixels(), kSize / 2, kSize / 2), {0, 255, 0, 255}, 2));
+}
+
 /// A PNG file of `columns` x `rows` pixels, each the colour that `colourAt` gives its place.
 template <class ColourAt>
 std::vector<uint8_t> pictureFile(int columns, int rows, ColourAt colourAt) {

@@ -142,6 +142,32 @@ TEST_F(OtherFloorsTest, WallsThatReachTheStoreyGetAFillerStrip) {
     EXPECT_LT(box.max.z - box.min.z, 0.25f);
 }
 
+TEST_F(OtherFloorsTest, XRayWallsGoingOffLeaveOtherFloorsUncut) {
+    SampleCatalogue::serveAtOnce(*http);
+    renderer->setDesign(*project->findDesign(kLoft), true, false, {});
+    addFloor(1, 2.8f, kGroundFloor);
+    renderer->setOtherFloorsVisible(true);
+    renderer->setCutSection(-1);
+    renderer->setXRayWallsEnabled(true);
+    renderer->render();
+    renderer->setXRayWallsEnabled(false);
+
+    const auto lock = renderer->scenegraph->lockScene();
+    const auto& floor = *renderer->otherFloors.at(1);
+    ASSERT_FALSE(floor.wallRecords.empty());
+    EXPECT_EQ(floor.node->cutHeight, scenegraph::kNoCut);
+    for (const XRayWallData& record : floor.wallRecords) {
+        for (const auto& node : record.nodes) {
+            EXPECT_EQ(node->cutHeight, scenegraph::kNoCut) << record.name << " " << node->name;
+        }
+    }
+    // The current floor's walls keep the cut.
+    ASSERT_FALSE(renderer->wallRecords.empty());
+    for (const auto& [name, record] : renderer->wallRecords) {
+        for (const auto& node : record.nodes) EXPECT_EQ(node->cutHeight, -1) << name;
+    }
+}
+
 TEST_F(OtherFloorsTest, AnswersForAReplacedOrClearedFloorAreDroppedAndStillCount) {
     const auto first = addFloor(1, 2.8f, kGroundFloor);
     const auto firstNode = renderer->otherFloors.at(1)->node;

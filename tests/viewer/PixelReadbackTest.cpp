@@ -69,6 +69,14 @@ TEST_F(PixelReadbackTest, ReadsRowsTopDownTightlyPackedInBothFormats) {
     EXPECT_EQ(alignment, 4) << "the caller's pack alignment is given back";
 }
 
+TEST(PngWriter, AppendsWhatTheEncoderWrites) {
+    std::vector<uint8_t> out{7};
+    uint8_t bytes[] = {1, 2, 3};
+    viewer::appendPngBytes(&out, bytes, 3);
+    viewer::appendPngBytes(&out, bytes, 0);
+    EXPECT_EQ(out, (std::vector<uint8_t>{7, 1, 2, 3}));
+}
+
 TEST_F(PixelReadbackTest, ARowOfOneIsReadAsItIs) {
     OffscreenTarget target(4, 1, {GL_RGBA, GL_NEAREST, false});
     paintRows(4, 255);

@@ -67,6 +67,70 @@ TEST(XRayWallRecords, FreeStandingWallHasBothSidesOutside) {
     }
 }
 
+TEST(XRayWallRecords, AWallEndingOnAnotherWallsSideIsNotFreeStanding) {
+    // An 8 x 6 m room whose walls are 0.2 m thick, and walls that end on a side of another wall
+    // where the wall graph does not split that wall (T-junctions). Walls 0 to 3 are the room's.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Vec3, Vec3>> walls;
+        std::vector<std::string> records;  ///< Beyond the room's walls.
+        bool bothSidesOutside;             ///< Of those.
+    };
+    const Case cases[] = {
+        {"a partition from the middle of a wall, on its centre line",
+         {{{4, 0, 0}, {4, 3.5f, 0}}},
+         {},
+         false},
+        {"a partition from the wall's inner face", {{{4, 0.1f, 0}, {4, 3.5f, 0}}}, {}, false},
+        {"a partition from wall to wall", {{{4, 0, 0}, {4, 6, 0}}}, {}, false},
+        {"a partition ending on another partition",
+         {{{4, 0, 0}, {4, 3.5f, 0}}, {{4, 2, 0}, {6.5f, 2, 0}}},
+         {},
+         false},
+        {"a wall across the room with partitions from both of its sides at one point",
+         {{{0, 3, 0}, {8, 3, 0}}, {{4, 1.5f, 0}, {4, 3, 0}}, {{4, 3, 0}, {4, 4.5f, 0}}},
+         {},
+         false},
+        {"a second room of its own walls, its face against the first one's",
+         {{{8.2f, 0, 0}, {12, 0, 0}},
+          {{12, 0, 0}, {12, 6, 0}},
+          {{12, 6, 0}, {8.2f, 6, 0}},
+          {{8.2f, 6, 0}, {8.2f, 0, 0}}},
+         {"wall_4", "wall_5", "wall_6", "wall_7"},
+         false},
+        {"a garden wall standing out from the outer face",
+         {{{4, -0.1f, 0}, {4, -3, 0}}},
+         {"wall_4"},
+         true},
+    };
+    for (const PlanFrame& frame : kFrames) {
+        for (const Case& c : cases) {
+            DesignBuilder b(frame);
+            b.room({{0, 0, 0}, {8, 0, 0}, {8, 6, 0}, {0, 6, 0}});
+            for (const auto& [from, to] : c.walls) b.wall(from, to);
+            const auto records = recordsOf(*b.design());
+            std::vector<std::string> expected{"wall_0", "wall_1", "wall_2", "wall_3"};
+            expected.insert(expected.end(), c.records.begin(), c.records.end());
+            EXPECT_EQ(namesOf(records), expected) << c.what << ", " << frame.degrees;
+            for (const auto& [name, record] : records) {
+                const bool extra = name >= "wall_4";
+                EXPECT_EQ(record.bothSidesOutside, extra && c.bothSidesOutside)
+                    << c.what << ", " << name << ", " << frame.degrees;
+            }
+        }
+        // A partition from the middle of a curved wall, which bulges out of the room.
+        DesignBuilder b(frame);
+        b.curvedWall({0, 0, 0}, {8, 0, 0}, {4, -2, 0});
+        b.wall({8, 0, 0}, {8, 6, 0});
+        b.wall({8, 6, 0}, {0, 6, 0});
+        b.wall({0, 6, 0}, {0, 0, 0});
+        b.wall({4, -1, 0}, {4, 3.5f, 0});
+        EXPECT_EQ(namesOf(recordsOf(*b.design())),
+                  (std::vector<std::string>{"wall_0", "wall_1", "wall_2", "wall_3"}))
+            << frame.degrees;
+    }
+}
+
 TEST(XRayWallRecords, StepBetweenCollinearWallsOfDifferentThicknessIsBridged) {
     for (const PlanFrame& frame : kFrames) {
         DesignBuilder b(frame);

@@ -7,8 +7,12 @@
 #include "documents/Design.h"
 #include "geometry/WallGraph.h"
 #include "models/gltf/Material.h"
+#include "render/gl/Framebuffer.h"
+#include "render/gl/OffscreenTarget.h"
 #include "scene/Camera.h"
+#include "scene/OverviewCameraController.h"
 #include "scene/Scenegraph.h"
+#include "support/DesignBuilder.h"
 #include "support/GlTest.h"
 #include "support/GltfBuilder.h"
 #include "support/ScriptedHttp.h"
@@ -233,6 +237,75 @@ TEST_F(XRayRendererTest, MarksDirtyOnlyOnChangeAndTestsOtherFloors) {
     EXPECT_FALSE(floor->node->ownVisible);
     // The item on the current design's wall is also on the other floor's copy of it.
     EXPECT_FALSE(mounted->node->ownVisible);
+}
+
+/// An 8 x 6 m room with a partition from the middle of its south wall, red on both sides, which
+/// the wall graph does not split there (a T-junction), drawn from outside at 480 x 360.
+class XRayPictureTest : public test::GlTest {
+protected:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 360;
+
+    void SetUp() override {
+        GlTest::SetUp();
+        surface = std::make_unique<rendering::gles20::OffscreenTarget>(kWidth, kHeight);
+        ASSERT_TRUE(surface->isComplete());
+        rendering::gles20::Framebuffer::setDefaultName(surface->framebuffer().name());
+        test::DesignBuilder b;
+        b.room({{0, 0, 0}, {8, 0, 0}, {8, 6, 0}, {0, 6, 0}});
+        engine::model::Wall& partition = b.wall({4, 0, 0}, {4, 3.5f, 0});
+        partition.left.color = partition.right.color = "#ff0000";
+        design = b.design();
+        renderer = std::make_shared<FloorplanRenderer>(std::make_shared<test::ScriptedHttp>());
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(kWidth, kHeight);
+        renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
+        renderer->setDesign(*design, true, false, {});
+    }
+
+    void TearDown() override {
+        rendering::gles20::Framebuffer::setDefaultName(0);
+        surface.reset();
+        GlTest::TearDown();
+    }
+
+    /// Pixels of the red partition, seen from above at 40 degrees, turned by `rotation`.
+    int partitionPixels(float rotation, const std::string& suffix) {
+        auto controller = std::make_shared<scenegraph::OverviewCameraController>();
+        controller->setFloorplanBounds(renderer->bounds);
+        controller->setViewport(kWidth, kHeight);
+        controller->reset();
+        controller->setViewTilt(40);
+        controller->setViewRotation(rotation);
+        renderer->setCameraController(controller);
+        for (int frame = 0; frame < 8 && renderer->needsRender(); ++frame) renderer->render();
+        surface->bind();
+        const util::Image image = host::HeadlessGl::readPixels(0, 0, kWidth, kHeight);
+        savePicture(image, suffix);
+        int red = 0;
+        for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            const int r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
+            red += r > 60 && r > 3 * g && r > 3 * b;
+        }
+        return red;
+    }
+
+    std::unique_ptr<rendering::gles20::OffscreenTarget> surface;
+    std::shared_ptr<engine::model::Design> design;
+    std::shared_ptr<FloorplanRenderer> renderer;
+};
+
+TEST_F(XRayPictureTest, APartitionEndingOnAWallsSideStaysInTheXRayPicture) {
+    for (const float rotation : {45.0f, 135.0f, 225.0f, 315.0f}) {
+        const std::string view = std::to_string(static_cast<int>(rotation));
+        renderer->setXRayWallsEnabled(false);
+        const int overview = partitionPixels(rotation, ".overview" + view);
+        renderer->setXRayWallsEnabled(true);
+        const int xRay = partitionPixels(rotation, ".xray" + view);
+        EXPECT_GT(overview, 1000) << view;
+        // Hiding the walls in front can only uncover more of it.
+        EXPECT_GE(xRay, overview * 95 / 100) << view;
+    }
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ int MessagePackValue::binaryLength() const {
 
 std::vector<uint8_t> MessagePackValue::getBinary() const {
     if (type == MessagePackType::Binary) return {binaryData(), binaryData() + binaryLength()};
-    if (size == 0 || type == MessagePackType::Unknown) return {};
+    if (size == 0) return {};
     return {data, data + size};
 }
 

@@ -36,8 +36,9 @@ std::shared_ptr<Mesh> edgeMesh(const util::BoundingBox& box) {
                             {corners[corner].x, corners[corner].y, corners[corner].z});
         }
     }
+    // Positions only: the normal and texture-coordinate offsets are 0, like the position's.
     return std::make_shared<Mesh>(vertices.data(), static_cast<int>(kEdges.size() * 2),
-                                  kFloatsPerVertex, 0, -1, -1, kLines);
+                                  kFloatsPerVertex, 0, 0, 0, kLines);
 }
 
 std::shared_ptr<Material> colourMaterial(const util::Vec4& colour) {
