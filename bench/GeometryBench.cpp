@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 
 #include "Ratio.h"
 #include "geometry/FloorGeometry.h"
@@ -16,6 +17,29 @@ std::shared_ptr<engine::model::Design> wallWithWindows(int windows) {
     for (int i = 0; i < windows; ++i) {
         b.opening(wall, (i + 0.5f) / windows, "7000", 0.3f, 0.6f, 1, "window");
     }
+    return b.design();
+}
+
+/// A wall 400 m long with a row of plain windows, 0.2 m wide, spread evenly along it.
+std::shared_ptr<engine::model::Design> wallWithOpenings(int openings) {
+    test::DesignBuilder b;
+    auto& wall = b.wall({0, 0, 0}, {400, 0, 0});
+    for (int i = 0; i < openings; ++i) {
+        b.opening(wall, (i + 0.5f) / openings, "", 0.2f, 1.2f, 0.9f, "window");
+    }
+    return b.design();
+}
+
+/// A floor area whose outline joins `points` random points of a 10 m square, crossing itself
+/// everywhere.
+std::shared_ptr<engine::model::Design> randomOutline(int points) {
+    std::mt19937 random(15);
+    std::uniform_real_distribution<float> coordinate(0, 10);
+    std::vector<Vec3> outline;
+    for (int i = 0; i < points; ++i)
+        outline.emplace_back(coordinate(random), coordinate(random), 0);
+    test::DesignBuilder b;
+    b.area(outline);
     return b.design();
 }
 
@@ -37,5 +61,25 @@ void buildRoundWindows(benchmark::State& state) {
 BENCHMARK(buildRoundWindows)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
 const bench::Ratio kWindowScaling("32 round windows / 4", "buildRoundWindows/32",
                                   "buildRoundWindows/4", 12);
+
+void buildOpeningsAlongWall(benchmark::State& state) {
+    const auto design = wallWithOpenings(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::buildFloorGeometry(*design, false, 0));
+    }
+}
+BENCHMARK(buildOpeningsAlongWall)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+const bench::Ratio kOpeningScaling("1,000 openings along one wall / 100",
+                                   "buildOpeningsAlongWall/1000", "buildOpeningsAlongWall/100", 15);
+
+void buildRandomOutline(benchmark::State& state) {
+    const auto design = randomOutline(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::buildFloorGeometry(*design, false, 0));
+    }
+}
+BENCHMARK(buildRandomOutline)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+const bench::Ratio kOutlineScaling("Outline of 10,000 random points / 100",
+                                   "buildRandomOutline/10000", "buildRandomOutline/100", 50);
 
 }  // namespace

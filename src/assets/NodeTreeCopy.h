@@ -33,9 +33,8 @@ using MaterialCopies = std::map<const gltf::Material*, std::shared_ptr<gltf::Mat
 
 /// The copy of `copyGltfNode`, with the materials copied too, for one holder that is going to
 /// change them, so that the source (a model shared through the asset manager's cache) stays as it
-/// is. The copy
-/// shares buffers, accessors, images, textures and lights with the source; primitives that shared a
-/// material share its copy.
+/// is. The copy shares buffers, accessors, images, textures and lights with the source; primitives
+/// that shared a material share its copy.
 ///
 /// Fills `nodesByName` with the copied nodes that hold meshes, and `boundsByName` with the box of
 /// each name's meshes and those of its descendants, in mesh coordinates (no node matrix applied).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "documents/DesignBudget.h"
 #include "documents/JsonMembers.h"
 #include "foundation/Geometry.h"
 
@@ -80,7 +81,8 @@ std::shared_ptr<model::Opening> readOpening(const JsonValue& object, const model
     return opening;
 }
 
-void readWall(const JsonValue& object, model::Design& design) {
+void readWall(const JsonValue& object, model::Design& design, DesignBudget& budget) {
+    if (!budget.takeWall()) return;
     auto wall = std::make_shared<model::Wall>();
     wall->a = readWallEnd(object, "a", "az", wall->heightA);
     wall->b = readWallEnd(object, "b", "bz", wall->heightB);
@@ -100,6 +102,7 @@ void readWall(const JsonValue& object, model::Design& design) {
     if (kv::util::findArray(object, "openings")) {
         const float angle = openingAngle(*wall);
         forEachInArray(object, "openings", [&](const JsonValue& element) {
+            if (!budget.takeOpening(wall->openings.size())) return;
             auto opening = readOpening(element, *wall, angle);
             wall->openings.push_back(opening);
             design.objects.push_back(std::move(opening));
@@ -123,7 +126,8 @@ std::shared_ptr<model::Label> areaLabel(const model::Area& area) {
 
 enum class AreaKind { Floor, Surface };
 
-void readArea(const JsonValue& object, AreaKind kind, model::Design& design) {
+void readArea(const JsonValue& object, AreaKind kind, model::Design& design, DesignBudget& budget) {
+    if (!budget.takeArea()) return;
     const bool surface = kind == AreaKind::Surface;
     auto area = std::make_shared<model::Area>();
     area->type = surface ? "custom_area" : "generated_area";
@@ -238,18 +242,25 @@ std::unique_ptr<model::Design> readDesign(const JsonValue& object) {
         readInt(object, "id", 0), readString(object, "name", ""),
         settings ? readBool(*settings, "showCeilings3D", true) : true);
 
-    forEachInArray(object, "walls", [&](const JsonValue& wall) { readWall(wall, *design); });
-    forEachInArray(object, "areas",
-                   [&](const JsonValue& area) { readArea(area, AreaKind::Floor, *design); });
-    forEachInArray(object, "surfaces",
-                   [&](const JsonValue& area) { readArea(area, AreaKind::Surface, *design); });
+    DesignBudget budget;
+    forEachInArray(object, "walls",
+                   [&](const JsonValue& wall) { readWall(wall, *design, budget); });
+    forEachInArray(object, "areas", [&](const JsonValue& area) {
+        readArea(area, AreaKind::Floor, *design, budget);
+    });
+    forEachInArray(object, "surfaces", [&](const JsonValue& area) {
+        readArea(area, AreaKind::Surface, *design, budget);
+    });
     forEachInArray(object, "labels",
                    [&](const JsonValue& label) { design->labels.push_back(readLabel(label)); });
     int32_t itemCount = 0;
     forEachInArray(object, "items", [&](const JsonValue& item) {
-        design->objects.push_back(readItem(item, itemCount++));
+        // An item keeps the number of its entry, whether or not those before it were taken in.
+        if (budget.takeItem()) design->objects.push_back(readItem(item, itemCount));
+        ++itemCount;
     });
     numberOpenings(*design, itemCount);
+    budget.report(*design);
     return design;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "documents/DesignBudget.h"
 #include "foundation/BoundingBox.h"
 #include "foundation/Geometry.h"
 
@@ -235,7 +236,7 @@ std::shared_ptr<model::Wall> readWall(const XMLElement& line) {
 }
 
 /// An area and its name label. One whose outline has fewer than three readable points is dropped.
-void readArea(const XMLElement& element, model::Design& design) {
+void readArea(const XMLElement& element, model::Design& design, DesignBudget& budget) {
     constexpr size_t kPointAndNext = 6;
     constexpr size_t kCurve = 9;
     auto area = std::make_shared<model::Area>();
@@ -252,7 +253,7 @@ void readArea(const XMLElement& element, model::Design& design) {
         }
         plan.push_back(point.point.xy());
     }
-    if (area->points.size() < 3) return;
+    if (area->points.size() < 3 || !budget.takeArea()) return;
 
     area->name = text(&element, "name", "");
     area->color = text(&element, "color", kWhite);
@@ -445,11 +446,12 @@ private:
 
 /// Gives the opening to the first wall that it stands on; one on no wall is dropped.
 void placeOpening(std::shared_ptr<model::Opening> opening, const WallIndex& index,
-                  model::Design& design) {
+                  model::Design& design, DesignBudget& budget) {
     for (const size_t i : index.near(opening->position)) {
         const auto& wall = design.walls[i];
         const float s = placeOnWall(*wall, opening->position);
         if (s < 0) continue;
+        if (!budget.takeOpening(wall->openings.size())) return;
         opening->t = s;
         wall->openings.push_back(opening);
         design.objects.push_back(std::move(opening));
@@ -458,7 +460,7 @@ void placeOpening(std::shared_ptr<model::Opening> opening, const WallIndex& inde
 }
 
 void readObject(const XMLElement& element, const AssetMap& assets, const WallIndex& walls,
-                model::Design& design) {
+                model::Design& design, DesignBudget& budget) {
     const std::string type = text(&element, "type", "");
     if (type == "opening" || type == "door" || type == "window") {
         auto opening = std::make_shared<model::Opening>();
@@ -468,10 +470,10 @@ void readObject(const XMLElement& element, const AssetMap& assets, const WallInd
         const XMLElement* threshold = child(&element, "threshold");
         opening->thresholdColor = text(threshold, "color", "");
         readAttribute(child(threshold, "asset"), "refid", opening->thresholdAssetId);
-        placeOpening(std::move(opening), walls, design);
+        placeOpening(std::move(opening), walls, design, budget);
     } else if (type == "text") {
         design.labels.push_back(readTextLabel(element));
-    } else {
+    } else if (budget.takeItem()) {
         auto object = std::make_shared<model::Object>();
         readObjectXml(element, *object, assets);
         design.objects.push_back(std::move(object));
@@ -539,14 +541,18 @@ std::shared_ptr<model::Design> readDesignXml(
         integer(&element, "id", 0), text(&element, "name", ""),
         boolean(child(&element, "settings"), "showCeilings3D", true));
     const AssetMap assets = readAssetMap(child(&element, "assets"));
+    DesignBudget budget;
     forEachChild(child(&element, "lines"), "line", [&](const XMLElement& line) {
-        if (auto wall = readWall(line)) design->walls.push_back(std::move(wall));
+        auto wall = readWall(line);
+        if (wall && budget.takeWall()) design->walls.push_back(std::move(wall));
     });
     forEachChild(child(&element, "areas"), "area",
-                 [&](const XMLElement& area) { readArea(area, *design); });
+                 [&](const XMLElement& area) { readArea(area, *design, budget); });
     const WallIndex walls(design->walls);
-    forEachChild(child(&element, "objects"), "object",
-                 [&](const XMLElement& object) { readObject(object, assets, walls, *design); });
+    forEachChild(child(&element, "objects"), "object", [&](const XMLElement& object) {
+        readObject(object, assets, walls, *design, budget);
+    });
+    budget.report(*design);
     if (floorCameras) design->cameras.shareFloorCameras(std::move(floorCameras), true);
     readCamerasXml(child(&element, "cameras"), *design);
     return design;

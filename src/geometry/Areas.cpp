@@ -6,8 +6,10 @@
 #include <string>
 
 #include "foundation/Geometry.h"
+#include "foundation/LogMessage.h"
 #include "geometry/AreaClipping.h"
 #include "geometry/Limits.h"
+#include "geometry/OutlineBudget.h"
 #include "geometry/Tessellation.h"
 
 namespace kv::engine {
@@ -229,18 +231,69 @@ bool isUsablePoint(const model::PolyPoint& p) {
     return isUsable(p.point) && isUsable(p.next) && (!p.curved || isUsable(p.control));
 }
 
-void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh) {
-    const Tessellator tess = makeTessellator();
-    if (!tess) return;
-    addAreaContour(tess.get(), area.points, false);
-    const util::BoundingBox box = areaBounds(area);
+/// The points that the outline gives the tessellator at most, curve samples included.
+size_t sampledPointCount(const std::vector<model::PolyPoint>& points) {
+    size_t count = 0;
+    for (const auto& p : points) count += p.curved ? kCurveSteps : 1;
+    return count;
+}
+
+/// The outline as a contour: short edges and collinear points left out, clockwise for an outline
+/// and counter-clockwise for a hole; empty when it cannot be tessellated.
+std::vector<Vec3> contourOf(const std::vector<model::PolyPoint>& points, bool hole) {
+    std::vector<Vec3> polyline = withoutCollinearPoints(polylineOf(points));
+    const bool counterClockwise = util::polygonNormal(polyline).z > 0;
+    if (hole != counterClockwise) std::reverse(polyline.begin(), polyline.end());
+    if (!isTessellable(polyline)) polyline.clear();
+    return polyline;
+}
+
+/// The outline and the holes of its cut-outs, or nothing when they are beyond the tessellator's
+/// budget, which a log line then tells.
+std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
+                                                    const model::Area& area, const MeshData& mesh,
+                                                    size_t& designPoints) {
+    std::vector<const model::Area*> cutouts;
+    size_t points = sampledPointCount(area.points);
     if (!isSurface(area)) {
+        const util::BoundingBox box = areaBounds(area);
         for (const auto& cutout : design.areas) {
             if (!cutout->isCutout || !isUsableArea(*cutout)) continue;
-            if (areaBounds(*cutout).intersects(box))
-                addAreaContour(tess.get(), cutout->points, true);
+            if (!areaBounds(*cutout).intersects(box)) continue;
+            cutouts.push_back(cutout.get());
+            points += sampledPointCount(cutout->points);
         }
     }
+    // Counted before the outline is simplified, which on this many points would cost much itself.
+    OutlineVerdict verdict = !fitsPointBudget(points) ? OutlineVerdict::TooManyPoints
+                             : designPoints + points > kMaxDesignOutlinePoints
+                                 ? OutlineVerdict::DesignFull
+                                 : OutlineVerdict::Fits;
+    std::vector<std::vector<Vec3>> contours;
+    if (verdict == OutlineVerdict::Fits) {
+        contours.push_back(contourOf(area.points, false));
+        for (const auto* cutout : cutouts) contours.push_back(contourOf(cutout->points, true));
+        verdict = measureOutline(contours);
+    }
+    if (verdict == OutlineVerdict::Fits) {
+        designPoints += points;
+        return contours;
+    }
+    util::LogMessage(util::LogLevel::Warning)
+        << "Area " << mesh.name << " left out: with its cut-outs it " << describe(verdict) << " ("
+        << points << " points; at most " << kMaxOutlinePoints << " points and "
+        << kMaxOutlineCrossings << " crossings, and " << kMaxDesignOutlinePoints
+        << " points for all areas)";
+    return {};
+}
+
+void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh,
+               size_t& designPoints) {
+    const auto contours = contoursWithinBudget(design, area, mesh, designPoints);
+    if (contours.empty()) return;
+    const Tessellator tess = makeTessellator();
+    if (!tess) return;
+    for (const auto& contour : contours) addTessContour(tess.get(), contour);
     const TESSreal down[3] = {0, 0, -1};
     tessTesselate(tess.get(), TESS_WINDING_POSITIVE, TESS_POLYGONS, 3, 3, down);
     addTopFaces(tess.get(), area, mesh);
@@ -267,11 +320,7 @@ bool isUsableArea(const model::Area& area) {
 }
 
 void addAreaContour(TESStesselator* tess, const std::vector<model::PolyPoint>& points, bool hole) {
-    std::vector<Vec3> polyline = withoutCollinearPoints(polylineOf(points));
-    const bool counterClockwise = util::polygonNormal(polyline).z > 0;
-    if (hole != counterClockwise) std::reverse(polyline.begin(), polyline.end());
-    if (!isTessellable(polyline)) polyline.clear();
-    addTessContour(tess, polyline);
+    addTessContour(tess, contourOf(points, hole));
 }
 
 util::BoundingBox areaBounds(const model::Area& area) {
@@ -298,13 +347,14 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) {
 
 void buildAreaMeshes(const model::Design& design, std::vector<MeshData>& out, float cutHeight) {
     int n = 0;
+    size_t designPoints = 0;
     for (const auto& area : design.areas) {
         if (area->isCutout || area->hideIn3D) continue;
         const bool solid = isSurface(*area) && area->thickness > kThin;
         out.push_back(
             {(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
         // An area with numbers that cannot be built keeps its empty record and its number.
-        if (isUsableArea(*area)) buildArea(design, *area, out.back());
+        if (isUsableArea(*area)) buildArea(design, *area, out.back(), designPoints);
         ++n;
     }
     if (cutHeight > 0) clipAreaMeshes(out, cutHeight);

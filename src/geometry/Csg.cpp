@@ -263,6 +263,11 @@ CsgPolygons meshToPolygons(const CsgMesh& mesh) {
 
 CsgMesh polygonsToMesh(const CsgPolygons& polygons) {
     CsgMesh mesh;
+    size_t triangles = 0;
+    for (const auto& polygon : polygons)
+        triangles += std::max<size_t>(polygon.vertices.size(), 2) - 2;
+    mesh.vertices.reserve(3 * triangles);
+    mesh.indices.reserve(3 * triangles);
     for (const auto& polygon : polygons) {
         const auto& v = polygon.vertices;
         for (size_t k = 2; k < v.size(); ++k) {
@@ -358,33 +363,44 @@ struct Cutter {
     Box box;
 };
 
-/// Volumes whose boxes overlap, directly or through others, in their order; the boxes of two
-/// groups never overlap, so each group can be cut on its own.
-struct CutterGroup {
-    Box box;
-    std::vector<size_t> members;
-};
+/// The axis along which `box` reaches furthest: the one to sweep along, since the openings of a
+/// wall lie one after the other along it.
+int longestAxis(const Box& box) {
+    const util::Vec3 size = box.hi - box.lo;
+    return size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+}
 
-std::vector<CutterGroup> groupCutters(const std::vector<Cutter>& cutters) {
-    std::vector<CutterGroup> groups;
-    for (size_t i = 0; i < cutters.size(); ++i) {
-        CutterGroup group{cutters[i].box, {i}};
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (auto other = groups.begin(); other != groups.end(); ++other) {
-                if (!other->box.overlaps(group.box)) continue;
-                group.box.extend(other->box);
-                group.members.insert(group.members.end(), other->members.begin(),
-                                     other->members.end());
-                groups.erase(other);
-                merged = true;
-                break;
-            }
+/// The cutters in order of the start of their boxes along `axis`.
+std::vector<size_t> orderAlong(const std::vector<Cutter>& cutters, int axis) {
+    std::vector<size_t> order(cutters.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return cutters[a].box.lo[axis] < cutters[b].box.lo[axis];
+    });
+    return order;
+}
+
+/// For each cutter, the others whose boxes overlap its own, in their order: only those can
+/// touch its faces. One sweep along `axis`.
+std::vector<std::vector<size_t>> overlapsOf(const std::vector<Cutter>& cutters,
+                                            const std::vector<size_t>& order, int axis) {
+    std::vector<std::vector<size_t>> overlaps(cutters.size());
+    std::vector<size_t> open;
+    for (size_t i : order) {
+        const Box& box = cutters[i].box;
+        size_t kept = 0;
+        for (size_t j : open) {
+            if (cutters[j].box.hi[axis] < box.lo[axis]) continue;  // passed for good
+            open[kept++] = j;
+            if (!cutters[j].box.overlaps(box)) continue;
+            overlaps[i].push_back(j);
+            overlaps[j].push_back(i);
         }
-        std::sort(group.members.begin(), group.members.end());
-        groups.push_back(std::move(group));
+        open.resize(kept);
+        open.push_back(i);
     }
-    return groups;
+    for (auto& list : overlaps) std::sort(list.begin(), list.end());
+    return overlaps;
 }
 
 /// Six times the volume that the polygons enclose, negative for a solid turned inside out.
@@ -430,11 +446,108 @@ constexpr CoplanarRule kAgainstEarlierVolume{true, true};
 constexpr CoplanarRule kAgainstLaterVolume{false, true};
 constexpr CoplanarRule kVolumeAgainstSolid{false, false};
 
+/// The solid's pieces as the sweep along one axis meets them: waiting until a cutter's box reaches
+/// them, then open while a cutter may still touch them, then done. Cutters come in order of the
+/// start of their boxes, so a piece that ends before a cutter begins is done for good; each cutter
+/// thus looks only at the pieces around it, and the cut grows with the number of cutters, not
+/// with its square.
+class PieceSweep {
+public:
+    PieceSweep(CsgPolygons pieces, int axis, const CsgPolygonSink& done)
+        : axis_(axis), done_(done) {
+        waiting_.reserve(pieces.size());
+        for (auto& piece : pieces) {
+            const Box box = boxOf(piece);
+            waiting_.push_back({std::move(piece), box});
+        }
+        // Last first, so that the next to open is at the back.
+        std::sort(waiting_.begin(), waiting_.end(), [this](const Piece& a, const Piece& b) {
+            return a.box.lo[axis_] > b.box.lo[axis_];
+        });
+    }
+
+    /// Takes out the parts of the open pieces that lie in `box`; the parts outside stay open.
+    CsgPolygons takeWithin(const Box& box) {
+        while (!waiting_.empty() && waiting_.back().box.lo[axis_] <= box.hi[axis_]) {
+            open_.push_back(std::move(waiting_.back()));
+            waiting_.pop_back();
+        }
+        CsgPolygons outside, within;
+        size_t kept = 0;
+        for (auto& piece : open_) {
+            if (piece.box.hi[axis_] < box.lo[axis_]) {
+                done_(std::move(piece.polygon));
+            } else if (piece.box.overlaps(box)) {
+                cutToBox(std::move(piece.polygon), box, outside, within);
+            } else {
+                if (&open_[kept] != &piece) open_[kept] = std::move(piece);
+                ++kept;
+            }
+        }
+        open_.resize(kept);
+        putBack(std::move(outside));
+        return within;
+    }
+
+    /// Parts that a cutter has cut; a later cutter may still meet them.
+    void putBack(CsgPolygons polygons) {
+        for (auto& polygon : polygons) {
+            const Box box = boxOf(polygon);
+            open_.push_back({std::move(polygon), box});
+        }
+    }
+
+    void finish() {
+        for (auto* list : {&open_, &waiting_}) {
+            for (auto& piece : *list) done_(std::move(piece.polygon));
+            list->clear();
+        }
+    }
+
+private:
+    struct Piece {
+        CsgPolygon polygon;
+        Box box;
+    };
+
+    int axis_;
+    std::vector<Piece> waiting_;
+    std::vector<Piece> open_;
+    const CsgPolygonSink& done_;
+};
+
+/// A cutter's faces that stay in the result: outside the volumes that overlap it (shared faces
+/// by the coplanar rules) and inside the solid, turned to face into the hole.
+CsgPolygons revealsOf(const std::vector<Cutter>& cutters, size_t member,
+                      const std::vector<size_t>& overlapping, const CsgNode& solidTree) {
+    CsgPolygons faces = cutters[member].polygons;
+    for (size_t other : overlapping) {
+        if (faces.empty()) break;
+        CsgPolygons kept;
+        cutters[other].tree->partition(std::move(faces),
+                                       other < member ? kAgainstEarlierVolume : kAgainstLaterVolume,
+                                       &kept, nullptr);
+        faces = std::move(kept);
+    }
+    CsgPolygons inside;
+    solidTree.partition(std::move(faces), kVolumeAgainstSolid, nullptr, &inside);
+    for (auto& face : inside) face.flip();
+    return inside;
+}
+
 }  // namespace
 
 CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes) {
+    CsgPolygons result;
+    subtractVolumes(solid, volumes,
+                    [&](CsgPolygon&& polygon) { result.push_back(std::move(polygon)); });
+    return polygonsToMesh(result);
+}
+
+void subtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes,
+                     const CsgPolygonSink& sink) {
     CsgPolygons pieces = meshToPolygons(solid);
-    if (pieces.empty()) return {};
+    if (pieces.empty()) return;
     std::vector<Cutter> cutters;
     for (const auto& volume : volumes) {
         Cutter cutter{meshToPolygons(volume), nullptr, {}};
@@ -450,45 +563,30 @@ CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& vol
         cutter.tree = std::make_unique<CsgNode>(cutter.polygons);
         cutters.push_back(std::move(cutter));
     }
-    if (cutters.empty()) return polygonsToMesh(pieces);
+    if (cutters.empty()) {
+        for (auto& piece : pieces) sink(std::move(piece));
+        return;
+    }
 
     const CsgNode solidTree(pieces);
-    CsgPolygons reveals;
-    for (const auto& group : groupCutters(cutters)) {
-        CsgPolygons elsewhere, near;
-        for (auto& piece : pieces) {
-            if (boxOf(piece).overlaps(group.box)) {
-                cutToBox(std::move(piece), group.box, elsewhere, near);
-            } else {
-                elsewhere.push_back(std::move(piece));
-            }
-        }
-        for (size_t member : group.members) {
-            CsgPolygons kept;
-            cutters[member].tree->partition(std::move(near), kSolidAgainstVolume, &kept, nullptr);
-            near = std::move(kept);
-        }
-        append(elsewhere, std::move(near));
-        pieces = std::move(elsewhere);
-
-        for (size_t member : group.members) {
-            CsgPolygons faces = cutters[member].polygons;
-            for (size_t other : group.members) {
-                if (other == member || faces.empty()) continue;
-                CsgPolygons kept;
-                cutters[other].tree->partition(
-                    std::move(faces), other < member ? kAgainstEarlierVolume : kAgainstLaterVolume,
-                    &kept, nullptr);
-                faces = std::move(kept);
-            }
-            CsgPolygons inside;
-            solidTree.partition(std::move(faces), kVolumeAgainstSolid, nullptr, &inside);
-            for (auto& face : inside) face.flip();
-            append(reveals, std::move(inside));
-        }
+    Box extent;
+    for (const auto& piece : pieces) extent.extend(boxOf(piece));
+    const int axis = longestAxis(extent);
+    const std::vector<size_t> order = orderAlong(cutters, axis);
+    // Each cutter removes what lies inside it from the pieces in its box; the order does not
+    // change the surface that is left.
+    PieceSweep sweep(std::move(pieces), axis, sink);
+    for (size_t i : order) {
+        CsgPolygons near = sweep.takeWithin(cutters[i].box);
+        CsgPolygons kept;
+        cutters[i].tree->partition(std::move(near), kSolidAgainstVolume, &kept, nullptr);
+        sweep.putBack(std::move(kept));
     }
-    append(pieces, std::move(reveals));
-    return polygonsToMesh(pieces);
+    const auto overlaps = overlapsOf(cutters, order, axis);
+    sweep.finish();
+    for (size_t i = 0; i < cutters.size(); ++i) {
+        for (auto& face : revealsOf(cutters, i, overlaps[i], solidTree)) sink(std::move(face));
+    }
 }
 
 }  // namespace kv::engine

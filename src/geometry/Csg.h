@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -134,5 +135,10 @@ inline CsgMesh csgDifference(const CsgMesh& a, const CsgMesh& b) {
 /// volumes, overlaps included, but each volume only cuts the faces near it, so the cost grows with
 /// the number of volumes rather than with the size of their union.
 CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes);
+using CsgPolygonSink = std::function<void(CsgPolygon&&)>;
+/// The same surface, handed over polygon by polygon as each is finished, so that a large cut need
+/// not hold all of them at once.
+void subtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes,
+                     const CsgPolygonSink& sink);
 
 }  // namespace kv::engine

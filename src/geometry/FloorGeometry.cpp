@@ -1,6 +1,7 @@
 #include "geometry/FloorGeometry.h"
 
 #include <cmath>
+#include <utility>
 
 #include "geometry/Areas.h"
 #include "geometry/Ceilings.h"
@@ -114,7 +115,7 @@ std::vector<MeshData> buildFloorGeometry(const model::Design& design, bool withC
         buildJointStepsAndEnds(build);
         placeWallOpenings(*wall, build.sides, build.neighbours, build.volumes,
                           build.thresholdMaterials);
-        cutWallOpenings(build.mesh, *wall, build.volumes);
+        cutWallOpenings(build.mesh, *wall, std::move(build.volumes));
         splitWallParts(build, number, result);
         ++number;
     }

@@ -1,7 +1,6 @@
 #include "geometry/MeshData.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace kv::engine {
 namespace {
@@ -24,19 +23,33 @@ MeshData dropInvalidFaces(const MeshData& mesh) {
 }
 
 MeshData compactVertices(const MeshData& mesh) {
-    MeshData result{mesh.name, mesh.material, {}, {}};
-    result.faces.reserve(mesh.faces.size());
-    std::unordered_map<int32_t, int32_t> renumbered;
-    for (const auto& face : mesh.faces) {
-        auto& copy = result.faces.emplace_back();
-        copy.reserve(face.size());
-        for (int32_t i : face) {
-            const auto [entry, isNew] =
-                renumbered.try_emplace(i, static_cast<int32_t>(result.vertices.size()));
-            if (isNew) result.vertices.push_back(mesh.vertices[i]);
-            copy.push_back(entry->second);
+    VertexCompactor compactor;
+    return compactor.part(mesh.name, mesh.material, mesh.vertices, mesh.faces);
+}
+
+MeshData VertexCompactor::part(std::string name, std::string material,
+                               const std::vector<MeshVertex>& vertices,
+                               std::vector<std::vector<int32_t>> faces) {
+    if (renumbered_.size() < vertices.size()) renumbered_.resize(vertices.size(), -1);
+    MeshData result{std::move(name), std::move(material), {}, std::move(faces)};
+    size_t corners = 0;
+    for (const auto& face : result.faces) corners += face.size();
+    result.vertices.reserve(std::min(corners, vertices.size()));
+    for (auto& face : result.faces) {
+        for (int32_t& i : face) {
+            int32_t& entry = renumbered_[static_cast<size_t>(i)];
+            if (entry < 0) {
+                entry = static_cast<int32_t>(result.vertices.size());
+                result.vertices.push_back(vertices[static_cast<size_t>(i)]);
+                used_.push_back(i);
+            }
+            i = entry;
         }
     }
+    // Only the entries this part touched are reset, so many small parts of one large vertex list
+    // cost what they hold.
+    for (int32_t i : used_) renumbered_[static_cast<size_t>(i)] = -1;
+    used_.clear();
     return result;
 }
 

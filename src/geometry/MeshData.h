@@ -56,4 +56,17 @@ MeshData dropInvalidFaces(const MeshData& mesh);
 /// renumbered. Vertices are told apart by index alone.
 MeshData compactVertices(const MeshData& mesh);
 
+/// Makes parts of one vertex list as `compactVertices` does, at a cost that follows each part's
+/// faces rather than the whole list. One thread at a time.
+class VertexCompactor {
+public:
+    /// The part of `vertices` that `faces` use, the faces renumbered.
+    MeshData part(std::string name, std::string material, const std::vector<MeshVertex>& vertices,
+                  std::vector<std::vector<int32_t>> faces);
+
+private:
+    std::vector<int32_t> renumbered_;  ///< By source index: the part's index, or -1.
+    std::vector<int32_t> used_;
+};
+
 }  // namespace kv::engine

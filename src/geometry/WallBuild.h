@@ -50,7 +50,8 @@ void buildStraightTop(WallBuild& build);
 void buildStraightSides(WallBuild& build);
 void buildCurvedBody(WallBuild& build);
 void buildJointStepsAndEnds(WallBuild& build);
-/// Appends the wall's parts, named "wall_" `number` and their suffix, to `result`.
-void splitWallParts(const WallBuild& build, int number, std::vector<MeshData>& result);
+/// Appends the wall's parts, named "wall_" `number` and their suffix, to `result`. Takes the faces
+/// out of the wall's mesh.
+void splitWallParts(WallBuild& build, int number, std::vector<MeshData>& result);
 
 }  // namespace kv::engine

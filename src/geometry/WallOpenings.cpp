@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/Geometry.h"
 #include "geometry/Limits.h"
@@ -18,10 +19,20 @@ constexpr float kStraightOn = 1e-6f;
 /// An opening stands at least this far above the base of its wall, m.
 constexpr float kLeastElevation = 0.02f;
 constexpr float kRadiansToDegrees = 57.295776f;
+/// About how many triangles a wall's cut makes of each triangle of the wall and its volumes.
+constexpr size_t kCutGrowth = 3;
 
 bool continues(const WallEdge& e, const WallEdge& side, const WallEdge& previous) {
     return e.wall != previous.wall &&
            std::abs(util::dot(e.direction, side.direction) - 1) < kStraightOn;
+}
+
+/// The elevation that an opening's own wall gives it: at least a little above the wall's base
+/// under its centre. The same however often the design is built, since it only ever raises.
+float elevationOnOwnWall(const model::Opening& opening, const model::Wall& wall) {
+    const float t = opening.t;
+    const float base = t * wall.b.z + (1 - t) * wall.a.z + kLeastElevation;
+    return opening.position.z > base ? opening.position.z : base;
 }
 
 /// Walks along the walls that continue `wall` in a straight line past one of its ends.
@@ -52,7 +63,8 @@ void walkStraightOn(const WallGraph& graph, const WallEdge& side, const Vec3& en
             if (!isUsableOpening(*opening)) continue;
             const bool fromFar = beyondA ? next->reversed : !next->reversed;
             const float f = fromFar ? 1 - opening->t : opening->t;
-            keep(opening, f * length, Vec2(junction.x, junction.y));
+            keep(opening, elevationOnOwnWall(*opening, *next->wall), f * length,
+                 Vec2(junction.x, junction.y));
         }
         junction = far;
         junction.angle = 0;
@@ -65,9 +77,29 @@ Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
     return {normal.x * offset, normal.y * offset, 0};
 }
 
+bool isSound(const MeshData& mesh, const std::vector<int32_t>& face) {
+    return std::all_of(face.begin(), face.end(), [&](int32_t i) {
+        const MeshVertex& v = mesh.vertices[static_cast<size_t>(i)];
+        return util::isFinite(v.position) && util::isFinite(v.normal);
+    });
+}
+
 bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
     return engine::hasArea(mesh.vertices[face[0]].position, mesh.vertices[face[1]].position,
                            mesh.vertices[face[2]].position);
+}
+
+/// The polygon fanned into triangles with vertices of their own, moved by `offset`, as the mesh
+/// form of a cut gives it.
+void addFan(MeshData& mesh, const CsgPolygon& polygon, const Vec3& offset) {
+    const auto& v = polygon.vertices;
+    for (size_t k = 2; k < v.size(); ++k) {
+        const auto base = static_cast<int32_t>(mesh.vertices.size());
+        for (const CsgVertex* c : {&v[0], &v[k - 1], &v[k]}) {
+            mesh.vertices.push_back({c->position + offset, c->normal, c->u, c->v, c->slot});
+        }
+        mesh.addTriangle(base, base + 1, base + 2);
+    }
 }
 
 }  // namespace
@@ -86,24 +118,31 @@ std::vector<NeighbourOpening> collectNeighbourOpenings(const WallGraph& graph,
     if (side == graph.edges.end()) return result;
     const Vec2 a = wall.a.xy(), b = wall.b.xy();
     const float length = util::length(b - a);
-    const auto keepIfReaching = [&](const std::shared_ptr<model::Opening>& opening, float p) {
+    const auto keepIfReaching = [&](const std::shared_ptr<model::Opening>& opening, float elevation,
+                                    float p) {
         const float reach = opening->size.x / (2 * length);
-        if (p - reach < 1 && p + reach > 0) result.push_back({opening, p});
+        if (p - reach < 1 && p + reach > 0) result.push_back({opening, p, elevation});
     };
     walkStraightOn(graph, *side->second, wall.a, true,
-                   [&](const auto& opening, float d, const Vec2& junction) {
-                       keepIfReaching(opening, 1 - (d + util::length(junction - b)) / length);
+                   [&](const auto& opening, float elevation, float d, const Vec2& junction) {
+                       keepIfReaching(opening, elevation,
+                                      1 - (d + util::length(junction - b)) / length);
                    });
     walkStraightOn(graph, *side->second, wall.b, false,
-                   [&](const auto& opening, float d, const Vec2& junction) {
-                       keepIfReaching(opening, (d + util::length(junction - a)) / length);
+                   [&](const auto& opening, float elevation, float d, const Vec2& junction) {
+                       keepIfReaching(opening, elevation,
+                                      (d + util::length(junction - a)) / length);
                    });
     return result;
 }
 
-void addOpeningVolume(const model::Opening& opening, std::vector<CsgMesh>& volumes,
-                      std::vector<std::string>& thresholdMaterials) {
-    MeshData volume = buildOpeningMesh(opening, true);
+void addOpeningVolume(const model::Opening& opening, float wallThickness,
+                      std::vector<CsgMesh>& volumes, std::vector<std::string>& thresholdMaterials) {
+    // The hole goes through the wall that is cut, whatever depth the record holds: a neighbour
+    // may be thicker than the opening's own wall, and markup may give an opening any depth.
+    model::Opening throughWall = opening;
+    throughWall.size.y = wallThickness;
+    MeshData volume = buildOpeningMesh(throughWall, true);
     if (opening.type != "window") {
         const std::string& material =
             opening.thresholdAssetId.empty() ? opening.thresholdColor : opening.thresholdAssetId;
@@ -143,25 +182,24 @@ void placeWallOpenings(const model::Wall& wall, const WallSides& sides,
         const Vec3 middle = p + offsetToMiddle(wall, normal);
         opening->position.x = middle.x;
         opening->position.y = middle.y;
-        const float base = t * wall.b.z + (1 - t) * wall.a.z + kLeastElevation;
-        if (!(opening->position.z > base)) opening->position.z = base;
-        addOpeningVolume(*opening, volumes, thresholdMaterials);
+        opening->position.z = elevationOnOwnWall(*opening, wall);
+        addOpeningVolume(*opening, wall.thickness, volumes, thresholdMaterials);
     }
     if (neighbours.empty()) return;
     const Vec2 d = wall.b.xy() - wall.a.xy();
     const float length = util::length(d);
     const float rotation = static_cast<float>(
         static_cast<double>(std::atan2(d.x / length, -d.y / length) * 180.0f) / util::kPi - 90);
-    for (const auto& [opening, p] : neighbours) {
-        model::Opening copy = *opening;
+    for (const auto& neighbour : neighbours) {
+        model::Opening copy = *neighbour.opening;
         const Vec3 middle =
-            util::lerp(wall.a, wall.b, p) + offsetToMiddle(wall, sides.side0->normal);
+            util::lerp(wall.a, wall.b, neighbour.t) + offsetToMiddle(wall, sides.side0->normal);
         copy.position.x = middle.x;
         copy.position.y = middle.y;
-        const float base = p * wall.b.z + (1 - p) * wall.a.z + kLeastElevation;
-        if (!(copy.position.z > base)) copy.position.z = base;
+        // The hole matches the opening as its own wall stands it, whichever wall is built first.
+        copy.position.z = neighbour.elevation;
         copy.rotation = {0, 0, rotation};
-        addOpeningVolume(copy, volumes, thresholdMaterials);
+        addOpeningVolume(copy, wall.thickness, volumes, thresholdMaterials);
     }
 }
 
@@ -180,6 +218,7 @@ CsgMesh toCsgMesh(const MeshData& mesh) {
 MeshData fromCsgMesh(const CsgMesh& mesh) {
     MeshData result;
     result.vertices.reserve(mesh.vertices.size());
+    result.faces.reserve(mesh.indices.size() / 3);
     for (const auto& v : mesh.vertices) {
         result.vertices.push_back({v.position, v.normal, v.u, v.v, v.slot});
     }
@@ -191,25 +230,34 @@ MeshData fromCsgMesh(const CsgMesh& mesh) {
     return result;
 }
 
-void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall,
-                     const std::vector<CsgMesh>& volumes) {
-    CsgMesh solid = toCsgMesh(wallMesh);
-    if (!volumes.empty()) {
+void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall, std::vector<CsgMesh> volumes) {
+    if (volumes.empty()) {
+        wallMesh = fromCsgMesh(toCsgMesh(wallMesh));
+    } else {
         // Cut near the origin, where floats are finest.
         const Vec3 origin(wall.a.x, 0, wall.a.y);
+        CsgMesh solid = toCsgMesh(wallMesh);
         for (auto& v : solid.vertices) v.position -= origin;
-        std::vector<CsgMesh> local = volumes;
-        for (auto& volume : local) {
+        for (auto& volume : volumes) {
             for (auto& v : volume.vertices) v.position -= origin;
         }
-        solid = csgSubtractVolumes(solid, local);
-        for (auto& v : solid.vertices) v.position += origin;
+        MeshData cut;
+        // Cutting splits each face into a few; room for that spares growing a large mesh often.
+        size_t triangles = solid.indices.size() / 3;
+        for (const auto& volume : volumes) triangles += volume.indices.size() / 3;
+        cut.vertices.reserve(kCutGrowth * 3 * triangles);
+        cut.faces.reserve(kCutGrowth * triangles);
+        subtractVolumes(solid, volumes,
+                        [&](CsgPolygon&& polygon) { addFan(cut, polygon, origin); });
+        wallMesh = std::move(cut);
     }
-    wallMesh = dropInvalidFaces(fromCsgMesh(solid));
-    // Joints can fold a face of a side on the centre line flat; such faces cover nothing.
+    // Faces on broken vertices go, and so do faces that joints folded flat on the centre line:
+    // they cover nothing.
     auto& faces = wallMesh.faces;
     faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [&](const auto& face) { return !hasArea(wallMesh, face); }),
+                               [&](const auto& face) {
+                                   return !isSound(wallMesh, face) || !hasArea(wallMesh, face);
+                               }),
                 faces.end());
 }
 

@@ -1,6 +1,7 @@
 // The split of a finished wall into its named parts, by the slot of each face's first vertex.
 
 #include <string>
+#include <utility>
 
 #include "geometry/WallBuild.h"
 
@@ -16,26 +17,27 @@ const std::string& sideMaterial(const model::WallDecor& decor) {
 
 }  // namespace
 
-void splitWallParts(const WallBuild& build, int number, std::vector<MeshData>& result) {
+void splitWallParts(WallBuild& build, int number, std::vector<MeshData>& result) {
     const size_t thresholds = build.thresholdMaterials.size();
     constexpr size_t kFixedParts = 6;
     std::vector<std::vector<std::vector<int32_t>>> faces(kFixedParts + thresholds);
     const auto other = static_cast<size_t>(WallPartSlot::Other);
-    for (const auto& face : build.mesh.faces) {
+    for (auto& face : build.mesh.faces) {
         if (face.empty()) continue;
         const float slot = build.mesh.vertices[face[0]].slot;
         size_t part = other;
         if (slot >= 0 && slot < static_cast<float>(kFixedParts + thresholds)) {
             part = static_cast<size_t>(slot);
         }
-        faces[part].push_back(face);
+        faces[part].push_back(std::move(face));
     }
     const std::string prefix = "wall_" + std::to_string(number);
+    VertexCompactor compactor;
     const auto emit = [&](size_t part, const std::string& suffix, const std::string& material,
                           bool always) {
         if (!always && faces[part].empty()) return;
-        MeshData record{prefix + suffix, material, build.mesh.vertices, std::move(faces[part])};
-        result.push_back(compactVertices(record));
+        result.push_back(
+            compactor.part(prefix + suffix, material, build.mesh.vertices, std::move(faces[part])));
     };
     const model::Wall& wall = build.wall;
     emit(static_cast<size_t>(WallPartSlot::Left), "_left", sideMaterial(wall.left), true);

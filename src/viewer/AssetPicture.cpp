@@ -53,7 +53,7 @@ constexpr float kOrthographicDistance = 10.0f;
 constexpr util::Vec4 kLightPosition{0.0f, 0.0f, 1.0f, 0.0f};  ///< Along the view, from the eye.
 constexpr util::Vec4 kLightColour{0.45f, 0.45f, 0.45f, 1.0f};
 constexpr GLuint kAllStencilBits = 0xFF;
-/// The far plane goes this much beyond the farthest point that the model can reach.
+/// The factor by which the far plane lies past the farthest point that the model can reach.
 constexpr float kFarMargin = 1.01f;
 
 const char* const kNoAssetInformation = "Could not find asset information";

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "documents/Design.h"
+#include "foundation/LogMessage.h"
 #include "geometry/FloorGeometry.h"
+#include "geometry/Limits.h"
 #include "geometry/WallGraph.h"
 #include "models/gltf/GlTF.h"
 #include "scene/Node.h"
@@ -24,6 +26,13 @@ bool contains(const std::string& text, const char* part) {
 
 bool isItemType(const std::string& type) {
     return type == "furniture" || type == "structural";
+}
+
+/// Items are held to the numbers that walls are held to: beyond them the plan's bounds, and the
+/// view fitted to them, would stretch over nothing.
+bool isUsableItem(const engine::model::Object& object) {
+    return engine::isUsable(object.position) && engine::isUsable(object.size) &&
+           engine::isUsable(object.rotation);
 }
 
 bool isOpeningType(const std::string& type) {
@@ -78,6 +87,13 @@ void FloorBuilder::groupObjects() {
     for (const auto& object : design_.objects) {
         if (!object) continue;
         if (isItemType(object->type)) {
+            if (!isUsableItem(*object)) {
+                util::LogMessage(util::LogLevel::Warning)
+                    << "Item " << object->index << " (" << object->assetId
+                    << ") passed over: its place, size or turn is not finite or lies beyond "
+                    << engine::kMaxCoordinate << " m";
+                continue;
+            }
             itemGroups_[object->assetId].push_back(object);
             bounds_.extend(util::Vec3(object->position.x, object->position.z, object->position.y));
         } else if (isOpeningType(object->type)) {

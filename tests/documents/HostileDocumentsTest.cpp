@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "documents/DesignBudget.h"
 #include "documents/JsonProjectReader.h"
 #include "documents/KvmlReader.h"
+#include "support/LogCapture.h"
 #include "support/Matchers.h"
 #include "support/SmallHome.h"
 #include "support/SmallStack.h"
@@ -185,6 +187,58 @@ TEST(HostileDocuments, DeepNestingFitsOnAnApplicationThreadsStack) {
                                     nested("<floor>", "", "</floor>", kDepth) +
                                     "</floors></project>"));
     });
+}
+
+/// `count` copies of `entry`, separated by commas.
+std::string listOf(const std::string& entry, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i > 0 ? "," : "") + entry;
+    return text;
+}
+
+TEST(HostileDocuments, ADesignIsTakenInUpToItsBudgets) {
+    // Past every budget: the first wall has three openings too many, the walls after it together
+    // one wall's worth too many, and there is one more item, area and wall than taken in.
+    const std::string wall = R"({"a": {"x": 0, "y": 0}, "b": {"x": 400, "y": 0}, "thickness": 20)";
+    const std::string opening = R"({"t": 0.5, "type": "window", "width": 10, "z_height": 10})";
+    const std::string fullWall =
+        wall + R"(, "openings": [)" + listOf(opening, kMaxOpeningsPerWall) + "]}";
+    const size_t fullWalls = kMaxOpenings / kMaxOpeningsPerWall;
+    const std::string area = R"({"poly": [{"x": 0, "y": 0}, {"x": 1, "y": 0}, {"x": 0, "y": 1}]})";
+    const std::string json =
+        R"({"walls": [)" + wall + R"(, "openings": [)" + listOf(opening, kMaxOpeningsPerWall + 3) +
+        "]}," + listOf(fullWall, fullWalls) + "," + listOf(wall + "}", kMaxWalls - fullWalls) +
+        R"(], "areas": [)" + listOf(area, kMaxAreas + 1) + R"(], "items": [)" +
+        listOf(R"({"type": "furniture"})", kMaxItems + 1) + "]}";
+    test::LogCapture log(util::LogLevel::Warning);
+    const auto design = designFromJson(json);
+    ASSERT_EQ(design->walls.size(), kMaxWalls);
+    EXPECT_EQ(design->walls[0]->openings.size(), kMaxOpeningsPerWall);
+    EXPECT_EQ(design->walls[fullWalls - 1]->openings.size(), kMaxOpeningsPerWall);
+    EXPECT_TRUE(design->walls[fullWalls]->openings.empty());
+    EXPECT_EQ(design->areas.size(), kMaxAreas);
+    ASSERT_EQ(design->objects.size(), kMaxOpenings + kMaxItems);
+    // Items keep the numbers of their entries, and the openings follow all of the entries.
+    EXPECT_EQ(design->objects.back()->index, static_cast<int32_t>(kMaxItems - 1));
+    EXPECT_EQ(design->objects.front()->index, static_cast<int32_t>(kMaxItems + 1));
+    EXPECT_THAT(log.texts(), testing::ElementsAre(testing::HasSubstr("passed over")));
+
+    std::string lines, objects;
+    for (size_t i = 0; i <= kMaxWalls; ++i) {
+        lines += "<line><type>wall</type><points>0 " + std::to_string(i) + " 0 4 " +
+                 std::to_string(i) + " 0</points></line>";
+    }
+    for (size_t i = 0; i < kMaxOpeningsPerWall + 2; ++i) {
+        objects += "<object><type>window</type><position>2 0 1</position></object>";
+    }
+    const auto project = projectFromXml("<design><lines>" + lines + "</lines><objects>" + objects +
+                                        "</objects></design>");
+    ASSERT_TRUE(project);
+    const auto& markup = *project->floors.at(0).designs.at(0);
+    ASSERT_EQ(markup.walls.size(), kMaxWalls);
+    EXPECT_EQ(markup.walls[0]->openings.size(), kMaxOpeningsPerWall);
+    EXPECT_EQ(markup.objects.size(), kMaxOpeningsPerWall);
+    EXPECT_EQ(log.texts().size(), 2u);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <random>
 
 #include "geometry/AreaClipping.h"
+#include "geometry/OutlineBudget.h"
 #include "support/DesignBuilder.h"
+#include "support/LogCapture.h"
 #include "support/MeshMeasures.h"
 
 namespace kv::engine {
@@ -183,6 +186,81 @@ TEST(Areas, AFinelyDrawnCircleKeepsItsShape) {
     DesignBuilder plain;
     plain.area({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     EXPECT_EQ(build(plain)[0].faces.size(), 2u);
+}
+
+std::vector<Vec3> randomPoints(int count) {
+    std::mt19937 random(16);
+    std::uniform_real_distribution<float> coordinate(0, 10);
+    std::vector<Vec3> points;
+    for (int i = 0; i < count; ++i) points.emplace_back(coordinate(random), coordinate(random), 0);
+    return points;
+}
+
+std::vector<Vec3> circleOf(int points, float radius) {
+    std::vector<Vec3> circle;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * util::kPi * i / points;
+        circle.push_back({radius * static_cast<float>(std::cos(a)),
+                          radius * static_cast<float>(std::sin(a)), 0});
+    }
+    return circle;
+}
+
+TEST(Areas, AnOutlineBeyondTheTessellatorsBudgetIsLeftOutWithALogLine) {
+    // A scribble of 300 random points crosses itself about ten thousand times; one of 5,000
+    // points has too many points to be looked at; a ring of small cut-outs in a large floor brings
+    // the floor's contours over the budget of points together.
+    DesignBuilder scribble, dense, holes;
+    scribble.area(randomPoints(300));
+    dense.area(circleOf(static_cast<int>(kMaxOutlinePoints) + 1, 5));
+    holes.area(square(-10, -10, 20));
+    for (int i = 0; i < 100; ++i) {
+        auto& cutout = holes.area(circleOf(50, 0.1f));
+        for (auto& p : cutout.points) {
+            const Vec3 shift(static_cast<float>(i % 10) - 4.5f, static_cast<float>(i / 10) - 4.5f,
+                             0);
+            p.point += shift;
+            p.next += shift;
+        }
+        cutout.isCutout = true;
+    }
+    for (const auto* b : {&scribble, &dense, &holes}) {
+        test::LogCapture log(util::LogLevel::Warning);
+        const auto meshes = build(*b);
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(meshes[0].name, "area_0");
+        EXPECT_TRUE(meshes[0].faces.empty());
+        EXPECT_THAT(log.texts(), ElementsAre(testing::HasSubstr("Area area_0 left out")));
+    }
+}
+
+TEST(Areas, TheAreasOfADesignShareABudgetOfPoints) {
+    constexpr size_t kPoints = 4000;
+    constexpr size_t kFitting = kMaxDesignOutlinePoints / kPoints;
+    DesignBuilder b;
+    for (size_t i = 0; i <= kFitting; ++i) b.area(circleOf(kPoints, 5));
+    test::LogCapture log(util::LogLevel::Warning);
+    const auto meshes = build(b);
+    ASSERT_EQ(meshes.size(), kFitting + 1);
+    for (size_t i = 0; i < kFitting; ++i) EXPECT_FALSE(meshes[i].faces.empty()) << i;
+    EXPECT_TRUE(meshes.back().faces.empty());
+    EXPECT_THAT(log.texts(), ElementsAre(testing::HasSubstr("budget of points together")));
+}
+
+TEST(Areas, OutlinesWithinTheBudgetAreStillBuilt) {
+    // A bow tie crosses itself once: only its counter-clockwise half winds positively and is
+    // filled. A scribble of 100 points crosses itself about a thousand times, within the budget. A
+    // circle of nearly as many points as the budget allows stays a circle (the points that lie
+    // nearly on a line between their neighbours go, which costs it a little of its area).
+    DesignBuilder bowTie, scribble, circle;
+    bowTie.area({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}});
+    scribble.area(randomPoints(100));
+    circle.area(circleOf(static_cast<int>(kMaxOutlinePoints) - 96, 5));
+    test::LogCapture log(util::LogLevel::Warning);
+    EXPECT_NEAR(test::areaOf(test::trianglesOf(build(bowTie)[0])), 1, 1e-4);
+    EXPECT_FALSE(build(scribble)[0].faces.empty());
+    EXPECT_NEAR(test::areaOf(test::trianglesOf(build(circle)[0])), util::kPi * 25, 0.005 * 78.5);
+    EXPECT_THAT(log.texts(), testing::IsEmpty());
 }
 
 TEST(Areas, TextureCoordinatesTurnScaleAndMove) {

@@ -148,6 +148,18 @@ struct VolumeCase {
     std::vector<CsgMesh> volumes;
 };
 
+/// `count` boxes 0.2 m wide, one every `step` m from x = 0.3, alternately rising and sinking, so
+/// that neighbours overlap when the step is shorter than their width.
+std::vector<CsgMesh> rowOfBoxes(int count, float step) {
+    std::vector<CsgMesh> boxes;
+    for (int i = 0; i < count; ++i) {
+        const float x = 0.3f + step * static_cast<float>(i);
+        const float y = i % 2 == 0 ? 0.6f : 0.8f;
+        boxes.push_back(boxMesh({x, y, -1}, {x + 0.2f, y + 1, 1}, 2 + static_cast<float>(i % 2)));
+    }
+    return boxes;
+}
+
 class CutVolumes : public testing::TestWithParam<VolumeCase> {};
 
 TEST_P(CutVolumes, MatchTheDifferenceWithTheUnion) {
@@ -192,6 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{"flush with a face", {boxMesh({1, 1, 0.1f}, {2, 2, 1}, 2)}},
         VolumeCase{"reaching one face only", {boxMesh({1, 1, 0}, {2, 2, 1}, 2)}},
         VolumeCase{"past the end", {boxMesh({3.5f, 0.5f, -1}, {4.5f, 2, 1}, 2)}},
+        VolumeCase{"a row apart", rowOfBoxes(12, 0.28f)},
+        VolumeCase{"a row each overlapping the next", rowOfBoxes(24, 0.14f)},
+        VolumeCase{"a row each overlapping the next two", rowOfBoxes(36, 0.09f)},
+        VolumeCase{"one above the other",
+                   {boxMesh({1, 0.2f, -1}, {2, 1, 1}, 2), boxMesh({1, 1.2f, -1}, {2, 2, 1}, 3),
+                    boxMesh({1.5f, 0.8f, -1}, {3, 1.4f, 1}, 2)}},
         VolumeCase{"none", {}}),
     [](const testing::TestParamInfo<VolumeCase>& param) {
         std::string name = param.param.name;

@@ -170,6 +170,66 @@ TEST(WallOpenings, NeighbourOpeningsAreFoundBeyondEitherEndWhicheverWayTheNeighb
     }
 }
 
+TEST(WallOpenings, ANeighbourHoleMatchesTheOpeningWhicheverWallIsBuiltFirst) {
+    // A ends where B, standing 0.5 higher, continues it; B's door of 1 x 2 m at t = 0.05 reaches
+    // from x = 3.7 to 4.7 and stands from 0.52 to 2.52, so A (whose top is at 2.5) loses
+    // 0.3 m of its length from 0.52 up.
+    const double expected = 4 * kThickness * kHeight - 0.3 * kThickness * (kHeight - 0.52);
+    for (const bool aFirst : {true, false}) {
+        DesignBuilder b({-30, {20, 10}});
+        const auto addA = [&] { b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight); };
+        if (aFirst) addA();
+        auto& wallB = b.wall({4, 0, 0.5f}, {8, 0, 0.5f}, kThickness, kHeight);
+        b.opening(wallB, 0.05f, "", 1, 2, 0, "door");
+        if (!aFirst) addA();
+        const auto design = b.design();
+        const int a = aFirst ? 0 : 1;
+        for (int build = 1; build <= 2; ++build) {
+            const auto triangles =
+                test::trianglesOf(partsOf(buildFloorGeometry(*design, false, 0), a));
+            const std::string label =
+                (aFirst ? "A first, build " : "B first, build ") + std::to_string(build);
+            EXPECT_NEAR(test::volumeOf(triangles), expected, 1e-4) << label;
+            EXPECT_LT(test::openness(triangles), 1e-3) << label;
+            const Vec2 inA = b.frame()(Vec2(3.85f, 0));
+            EXPECT_EQ(test::windingAt(triangles, meshPoint(inA, 0.3f)), 1) << label;
+            EXPECT_EQ(test::windingAt(triangles, meshPoint(inA, 2.3f)), 0) << label;
+        }
+    }
+}
+
+TEST(WallOpenings, AHoleGoesThroughTheWholeWallThatItCuts) {
+    // A neighbour 0.6 m thicker than the door's own wall, and an opening whose record is far
+    // thinner than its wall, as markup may give it: neither may leave a skin across the hole.
+    constexpr float kThick = 0.8f;
+    struct Case {
+        const char* name;
+        float ownThickness, otherThickness, depth;
+        Vec2 through;    // a plan point in the hole of the wall measured
+        double removed;  // the volume of that hole, m^3
+    };
+    const Case cases[] = {
+        {"thicker neighbour", kThickness, kThick, kThickness, {3.85f, 0}, 0.3 * kThick * 2},
+        {"thin record", kThick, kThick, 0.1f, {4.2f, 0}, 0.7 * kThick * 2},
+    };
+    for (const auto& c : cases) {
+        DesignBuilder b({40, {-15, 30}});
+        b.wall({0, 0, 0}, {4, 0, 0}, c.otherThickness, kHeight);
+        auto& own = b.wall({4, 0, 0}, {8, 0, 0}, c.ownThickness, kHeight);
+        b.opening(own, 0.05f, "", 1, 2, 0, "door").size.y = c.depth;
+        const bool inOwn = c.through.x > 4;
+        const auto meshes = buildFloorGeometry(*b.design(), false, 0);
+        const auto triangles = test::trianglesOf(partsOf(meshes, inOwn ? 1 : 0));
+        const double full = 4 * (inOwn ? c.ownThickness : c.otherThickness) * kHeight;
+        EXPECT_NEAR(test::volumeOf(triangles), full - c.removed, 1e-4) << c.name;
+        EXPECT_LT(test::openness(triangles), 1e-3) << c.name;
+        const Vec2 p = b.frame()(c.through);
+        const Vec2 across = b.frame().turn({0, 1});
+        EXPECT_EQ(test::hitsAlong(triangles, meshPoint(p - across, 1), meshPoint(p + across, 1)), 0)
+            << c.name;
+    }
+}
+
 TEST(WallOpenings, ANeighbourOpeningOutOfReachIsNotCollected) {
     DesignBuilder b;
     b.wall({0, 0, 0}, {4, 0, 0}, kThickness, kHeight);

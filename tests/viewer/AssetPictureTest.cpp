@@ -120,8 +120,8 @@ TEST_F(AssetPictureTest, PicturesHaveTheSizeOfTheirViewAndScale) {
         const auto answer = ask(block(c.view, c.scale, c.border));
         ASSERT_EQ(answer->images, 1) << answer->error;
         EXPECT_EQ(answer->errors, 0);
-        EXPECT_NEAR(answer->picture.width, c.width, 1) << c.view << " " << c.scale;
-        EXPECT_NEAR(answer->picture.height, c.height, 1) << c.view << " " << c.scale;
+        EXPECT_EQ(answer->picture.width, c.width) << c.view << " " << c.scale;
+        EXPECT_EQ(answer->picture.height, c.height) << c.view << " " << c.scale;
         EXPECT_EQ(answer->picture.channels, 4);
     }
 }
@@ -135,7 +135,7 @@ TEST_F(AssetPictureTest, OrthographicSidesAreTheTruncatedMetresTimesHundredTimes
     const auto answer = ask(params);
     ASSERT_EQ(answer->images, 1) << answer->error;
     EXPECT_EQ(answer->picture.width, 63 + 8);
-    EXPECT_NEAR(answer->picture.height, 240 + 8, 1) << "the height has the standing turn in it";
+    EXPECT_EQ(answer->picture.height, 240 + 8) << "the height has the standing turn in it";
 }
 
 TEST_F(AssetPictureTest, TheStandingTurnIsAnExactQuarter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
+#include "support/LogCapture.h"
 
 namespace kv::viewer {
 namespace {
@@ -231,6 +233,33 @@ TEST(FloorBuilderWithoutWalls, CapPlaneSpansTheItemsOrTheOrigin) {
         EXPECT_EQ(bounds.min.y, 0);
         EXPECT_EQ(bounds.max.y, furnished ? 0.5f : 0);
     }
+}
+
+TEST(FloorBuilderWithoutWalls, ItemsBeyondTheCoordinateLimitArePassedOver) {
+    engine::model::Design design;
+    const float huge = 1e30f, nan = std::nanf("");
+    const util::Vec3 places[] = {{2, 3, 0.25f}, {huge, 0, 0}, {0, nan, 0}, {0, 0, -huge}};
+    for (const util::Vec3& at : places) {
+        auto object = std::make_shared<engine::model::Object>();
+        object->type = "furniture";
+        object->assetId = "chair";
+        object->position = at;
+        design.objects.push_back(object);
+    }
+    design.objects.back()->position = {1, 1, 0};
+    design.objects.back()->size = {1, huge, 1};  // and one whose size is out of range
+    scenegraph::Scenegraph scene;
+    FloorLayers layers{std::make_shared<Node>("walls"), std::make_shared<Node>("ceilings"),
+                       std::make_shared<Node>("openings")};
+    const MaterialMap known;
+    FloorBuilder builder(design, scene, layers, known, makeWhiteMaterial("wallTop"));
+    test::LogCapture log(util::LogLevel::Warning);
+    builder.groupObjects();
+    EXPECT_EQ(builder.itemGroups().at("chair").size(), 1u);
+    EXPECT_EQ(log.texts().size(), 3u);
+    const util::BoundingBox& bounds = builder.bounds();
+    EXPECT_EQ(bounds.min, util::Vec3(2, 0.25f, 3));
+    EXPECT_EQ(bounds.max, util::Vec3(2, 0.25f, 3));
 }
 
 TEST(FloorBuilderOpenings, AnOpeningInTwoWallsHangsUnderTheLater) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "documents/JsonProjectReader.h"
+#include "documents/Kvml.h"
 #include "geometry/WallGraph.h"
 #include "support/DesignBuilder.h"
+#include "support/Paths.h"
 #include "viewer/XRayWallData.h"
 
 namespace kv::viewer {
@@ -128,6 +132,31 @@ TEST(XRayWallRecords, AWallEndingOnAnotherWallsSideIsNotFreeStanding) {
         EXPECT_EQ(namesOf(recordsOf(*b.design())),
                   (std::vector<std::string>{"wall_0", "wall_1", "wall_2", "wall_3"}))
             << frame.degrees;
+    }
+}
+
+TEST(XRayWallRecords, TheSampleFlatsOutsideWallsAndNoOthers) {
+    // Every junction of the sample is split, and its outside walls are the thick ones: those have
+    // a record each, the inside walls none.
+    constexpr float kOutsideWall = 0.25f;
+    const auto project = engine::projectFromJsonFile(test::sourcePath("samples/flat.json"));
+    ASSERT_TRUE(project);
+    for (const auto& floor : project->floors) {
+        for (const auto& design : floor.designs) {
+            std::vector<std::string> outside;
+            for (size_t i = 0; i < design->walls.size(); ++i) {
+                if (design->walls[i]->thickness == kOutsideWall) {
+                    outside.push_back("wall_" + std::to_string(i));
+                }
+            }
+            std::sort(outside.begin(), outside.end());
+            ASSERT_FALSE(outside.empty()) << design->id;
+            const auto records = recordsOf(*design);
+            EXPECT_EQ(namesOf(records), outside) << design->id;
+            for (const auto& [name, record] : records) {
+                EXPECT_FALSE(record.bothSidesOutside) << design->id << " " << name;
+            }
+        }
     }
 }
 
