@@ -1,20 +1,27 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "HeadlessGl.h"
 #include "Ratio.h"
 #include "assets/Asset.h"
+#include "assets/AssetManager.h"
 #include "assets/Item.h"
 #include "documents/Design.h"
 #include "foundation/Http.h"
+#include "foundation/Image.h"
 #include "geometry/FloorGeometry.h"
 #include "geometry/WallGraph.h"
+#include "render/gl/GlContext.h"
 #include "scene/Camera.h"
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
+#include "support/GlbBuilder.h"
 #include "support/SampleCatalogue.h"
+#include "support/ScriptedHttp.h"
 #include "viewer/FloorplanRenderer.h"
 
 namespace kv::viewer {
@@ -152,6 +159,161 @@ void takeInItems(benchmark::State& state) {
 BENCHMARK(takeInItems)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 const bench::Ratio kTakeInItems("taking in items, 2,000 / 200", "takeInItems/2000",
                                 "takeInItems/200", 15);
+
+/// A picture of 1024 x 1024 RGB pixels with detail in every part, as a photographed fabric has:
+/// rings over a fine pseudo-random grain, so that it neither compresses to nothing nor decodes
+/// as one colour.
+std::vector<uint8_t> detailedPng(int seed) {
+    constexpr int kSide = 1024;
+    util::Image image(kSide, kSide, 3);
+    uint32_t state = 2463534242u + static_cast<uint32_t>(seed);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const float ring = std::sin(std::hypot(x - 512.0f, y - 300.0f) * 0.05f);
+            uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * kSide + x) * 3];
+            for (int c = 0; c < 3; ++c) {
+                const float value =
+                    128 + 80 * ring * (c + 1) / 3 + static_cast<float>(state >> (8 * c) & 31);
+                pixel[c] = static_cast<uint8_t>(std::fmin(value, 255.0f));
+            }
+        }
+    }
+    return image.encodePng();
+}
+
+template <class T>
+void appendValues(std::vector<uint8_t>& body, std::initializer_list<T> values) {
+    const size_t at = body.size();
+    body.resize(at + values.size() * sizeof(T));
+    std::memcpy(body.data() + at, values.begin(), values.size() * sizeof(T));
+}
+
+/// A GLB of two quads of one metre, side by side, each with a material whose base colour is one
+/// of two detailed pictures of 1024 x 1024, as a sofa's fabric and wood are.
+std::vector<uint8_t> texturedModel() {
+    std::vector<uint8_t> body;
+    appendValues<float>(body, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    appendValues<float>(body, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+    appendValues<float>(body, {0, 1, 1, 1, 1, 0, 0, 0});
+    appendValues<uint16_t>(body, {0, 1, 2, 0, 2, 3});
+    std::string views = R"({"buffer":0,"byteOffset":0,"byteLength":48},)"
+                        R"({"buffer":0,"byteOffset":48,"byteLength":48},)"
+                        R"({"buffer":0,"byteOffset":96,"byteLength":32},)"
+                        R"({"buffer":0,"byteOffset":128,"byteLength":12})";
+    for (int picture = 0; picture < 2; ++picture) {
+        body.resize((body.size() + 3) / 4 * 4);
+        const std::vector<uint8_t> png = detailedPng(picture);
+        views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(body.size()) +
+                 R"(,"byteLength":)" + std::to_string(png.size()) + "}";
+        body.insert(body.end(), png.begin(), png.end());
+    }
+    const std::string json =
+        R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(body.size()) +
+        R"(}],"bufferViews":[)" + views +
+        R"(],"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
+        R"("min":[0,0,0],"max":[1,1,0]},)"
+        R"({"bufferView":1,"componentType":5126,"count":4,"type":"VEC3"},)"
+        R"({"bufferView":2,"componentType":5126,"count":4,"type":"VEC2"},)"
+        R"({"bufferView":3,"componentType":5123,"count":6,"type":"SCALAR"}],)"
+        R"("images":[{"bufferView":4,"mimeType":"image/png"},)"
+        R"({"bufferView":5,"mimeType":"image/png"}],)"
+        R"("textures":[{"source":0},{"source":1}],)"
+        R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},)"
+        R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":1}}}],)"
+        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},)"
+        R"("indices":3,"material":0}]},{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,)"
+        R"("TEXCOORD_0":2},"indices":3,"material":1}]}],)"
+        R"("nodes":[{"mesh":0},{"mesh":1,"translation":[1,0,0]}],"scenes":[{"nodes":[0,1]}],)"
+        R"("scene":0})";
+    return test::makeGlb(json, body);
+}
+
+/// A home of 200 walls on a surface of 1280 x 720 into which furniture arrives: its textured
+/// model is downloaded (and read on the delivering thread, as a download is), then drawn.
+struct ArrivingModel {
+    static constexpr const char* kUrl = "https://models.example/sofa.glb";
+    static constexpr const char* kStandingUrl = "https://models.example/chair.glb";
+
+    ArrivingModel() {
+        gl = host::HeadlessGl::create(3, 1280, 720);
+        http->serve(kUrl, test::ScriptedHttp::Reply::success(texturedModel()));
+        renderer->onSurfaceCreated();
+        renderer->onSurfaceChanged(1280, 720);
+        renderer->setDesign(*test::gridOfRooms(200), true, false, {});
+        // Furniture that is there already, textured as every home is.
+        http->serve(kStandingUrl, test::ScriptedHttp::Reply::success(texturedModel()));
+        addModel(kStandingUrl);
+        settle();
+    }
+    ~ArrivingModel() {
+        renderer->onSurfaceDestroyed();
+        renderer.reset();
+    }
+
+    /// Takes the model out of the scene and lets it arrive again, as a new download, in front
+    /// of the camera. Returns once the model is in the scene, not yet drawn.
+    void arrive() {
+        {
+            const auto lock = renderer->scenegraph->lockScene();
+            if (node) renderer->scenegraph->removeNode(node);
+        }
+        settle();
+        node = addModel(kUrl);
+    }
+
+    /// Downloads the model at `url` and puts it into the scene; returns its node.
+    std::shared_ptr<scenegraph::Node> addModel(const std::string& url) {
+        std::shared_ptr<scenegraph::Node> added;
+        renderer->assetManager->loadAsset(
+            url,
+            [&](const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox&) {
+                auto content = std::make_shared<gltf::Node>();
+                content->children = model->scene->nodes;
+                added = std::make_shared<scenegraph::Node>("sofa");
+                const auto lock = renderer->scenegraph->lockScene();
+                renderer->scenegraph->addNode(added, renderer->furnitureNode);
+                added->setGltfNode(content);
+            },
+            false);
+        return added;
+    }
+
+    /// Frames until the renderer asks for none, as the application draws.
+    void settle() {
+        for (int frame = 0; frame < 16 && renderer->needsRender(); ++frame) renderer->render();
+    }
+
+    std::unique_ptr<host::HeadlessGl> gl;
+    std::shared_ptr<test::ScriptedHttp> http = std::make_shared<test::ScriptedHttp>();
+    std::shared_ptr<FloorplanRenderer> renderer = std::make_shared<FloorplanRenderer>(http);
+    std::shared_ptr<scenegraph::Node> node;
+};
+
+void firstFrameOfAnArrivingModel(benchmark::State& state) {
+    ArrivingModel scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.arrive();
+        state.ResumeTiming();
+        scene.renderer->render();
+    }
+}
+BENCHMARK(firstFrameOfAnArrivingModel)->Unit(benchmark::kMillisecond);
+
+void steadyFrameWithTheModel(benchmark::State& state) {
+    ArrivingModel scene;
+    scene.arrive();
+    scene.settle();
+    for (auto _ : state) scene.renderer->render();
+}
+BENCHMARK(steadyFrameWithTheModel)->Unit(benchmark::kMillisecond);
+// The frame that first draws the model only uploads its pictures, decoded where they arrived.
+const bench::Ratio kArrivingModel(
+    "frame drawing a newly arrived textured model (two 1024 x 1024 PNG pictures) / a steady frame",
+    "firstFrameOfAnArrivingModel", "steadyFrameWithTheModel", 3);
 
 }  // namespace
 }  // namespace kv::viewer

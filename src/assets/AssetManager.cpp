@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "models/gltf/GlTFParser.h"
+#include "models/gltf/PictureDecoding.h"
 #include "models/msgpack/MessagePackModel.h"
 
 namespace kv::viewer::data {
@@ -49,6 +50,8 @@ void AssetManager::modelArrived(const std::string& url, const std::vector<unsign
     } else {
         loaded.model = gltf::readMessagePackModel(bytes, &loaded.bounds);
     }
+    // Before anyone can see the model: the GL thread only uploads what is decoded here.
+    if (loaded.model) gltf::decodePictures(*loaded.model, url);
     assetLoaded(url, loaded.model, loaded.bounds);
 }
 
@@ -76,9 +79,7 @@ void AssetManager::imageArrived(const std::string& url, const std::vector<unsign
     std::shared_ptr<util::Image> image;
     if (bytes.empty()) {
         LogMessage(LogLevel::Error) << "Empty download: " << url;
-    } else if (auto decoded = std::make_shared<util::Image>(bytes); decoded->valid) {
-        image = std::move(decoded);
-    } else {
+    } else if (!(image = gltf::preparePicture(bytes.data(), bytes.size(), url))) {
         LogMessage(LogLevel::Error) << "Could not load image: " << url;
     }
     textureLoaded(url, image);

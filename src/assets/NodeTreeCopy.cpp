@@ -45,7 +45,6 @@ std::shared_ptr<gltf::Node> copyTree(const gltf::Node& source, const TreeCopy& h
         (*how.nodesByName)[node->name] = node;
         for (const auto& mesh : node->meshes) {
             if (!mesh) continue;
-            if (mesh->bounds.empty) mesh->updateBoundingBox();
             box.extend(mesh->bounds);
         }
     }

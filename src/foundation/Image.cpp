@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/File.h"
@@ -111,6 +112,47 @@ bool Image::isPowerOfTwo() const {
 
 Image Image::toPowerOfTwo() const {
     return isPowerOfTwo() ? *this : resized(nearbyPowerOfTwo(width), nearbyPowerOfTwo(height));
+}
+
+void Image::fittedSize(int& columns, int& rows, int maxSide, bool powerOfTwo) {
+    const int largest = std::max(columns, rows);
+    if (maxSide > 0 && largest > maxSide) {
+        const double scale = static_cast<double>(maxSide) / largest;
+        columns = std::clamp(static_cast<int>(columns * scale + 0.5), 1, maxSide);
+        rows = std::clamp(static_cast<int>(rows * scale + 0.5), 1, maxSide);
+    }
+    if (!powerOfTwo) return;
+    columns = nearbyPowerOfTwo(columns);
+    rows = nearbyPowerOfTwo(rows);
+    // A side rounded up past the limit goes down instead; the limit itself is a power of two.
+    while (maxSide > 0 && columns > maxSide) columns /= 2;
+    while (maxSide > 0 && rows > maxSide) rows /= 2;
+}
+
+bool Image::fits(int maxSide, bool powerOfTwo) const {
+    int columns = width;
+    int rows = height;
+    fittedSize(columns, rows, maxSide, powerOfTwo);
+    return columns == width && rows == height;
+}
+
+Image Image::fittedTo(int maxSide, bool powerOfTwo) const {
+    int columns = width;
+    int rows = height;
+    fittedSize(columns, rows, maxSide, powerOfTwo);
+    return columns == width && rows == height ? *this : resized(columns, rows);
+}
+
+bool Image::readHeader(const uint8_t* data, size_t length, int& columns, int& rows,
+                       int& channelCount) {
+    if (!data || length == 0 || length > INT_MAX) return false;
+    if (!stbi_info_from_memory(data, static_cast<int>(length), &columns, &rows, &channelCount)) {
+        return false;
+    }
+    // A BMP that is stored from the top down declares a negative height.
+    if (rows == INT_MIN) return false;
+    rows = std::abs(rows);
+    return columns > 0 && rows > 0;
 }
 
 std::vector<uint8_t> Image::encodePng() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,19 @@ struct Image {
     bool isPowerOfTwo() const;
     /// Each side goes up to a power of two, or down where that would stretch it by more than half.
     Image toPowerOfTwo() const;
+
+    /// The sides that a texture of this picture gets: no side above `maxSide` (both shrink by the
+    /// same factor), then powers of two when `powerOfTwo`, as `toPowerOfTwo` chooses them.
+    static void fittedSize(int& columns, int& rows, int maxSide, bool powerOfTwo);
+    /// Whether the picture has the sides that `fittedSize` gives.
+    bool fits(int maxSide, bool powerOfTwo) const;
+    /// This picture at the sides that `fittedSize` gives: itself when it has them already.
+    Image fittedTo(int maxSide, bool powerOfTwo) const;
+
+    /// The sides and channels that a picture file declares, read from its header without decoding
+    /// it. False when the bytes are no picture that the decoder knows.
+    static bool readHeader(const uint8_t* data, size_t length, int& columns, int& rows,
+                           int& channelCount);
 
     /// Empty on failure.
     std::vector<uint8_t> encodePng() const;

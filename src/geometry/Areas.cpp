@@ -248,48 +248,76 @@ std::vector<Vec3> contourOf(const std::vector<model::PolyPoint>& points, bool ho
     return polyline;
 }
 
+/// What the areas of one design have given the tessellator so far.
+struct OutlineTally {
+    size_t points = 0;
+    size_t crossings = 0;
+};
+
+/// A cut-out that can be built, with its plan box and the points it gives the tessellator.
+struct Cutout {
+    const model::Area* area;
+    util::BoundingBox box;
+    size_t points;
+};
+
+/// The design's cut-outs, measured once for all the areas that they may cut.
+std::vector<Cutout> cutoutsOf(const model::Design& design) {
+    std::vector<Cutout> cutouts;
+    for (const auto& area : design.areas) {
+        if (!area->isCutout || !isUsableArea(*area)) continue;
+        cutouts.push_back({area.get(), areaBounds(*area), sampledPointCount(area->points)});
+    }
+    return cutouts;
+}
+
 /// The outline and the holes of its cut-outs, or nothing when they are beyond the tessellator's
 /// budget, which a log line then tells.
-std::vector<std::vector<Vec3>> contoursWithinBudget(const model::Design& design,
+std::vector<std::vector<Vec3>> contoursWithinBudget(const std::vector<Cutout>& allCutouts,
                                                     const model::Area& area, const MeshData& mesh,
-                                                    size_t& designPoints) {
+                                                    OutlineTally& tally) {
     std::vector<const model::Area*> cutouts;
     size_t points = sampledPointCount(area.points);
     if (!isSurface(area)) {
         const util::BoundingBox box = areaBounds(area);
-        for (const auto& cutout : design.areas) {
-            if (!cutout->isCutout || !isUsableArea(*cutout)) continue;
-            if (!areaBounds(*cutout).intersects(box)) continue;
-            cutouts.push_back(cutout.get());
-            points += sampledPointCount(cutout->points);
+        for (const auto& cutout : allCutouts) {
+            if (!cutout.box.intersects(box)) continue;
+            cutouts.push_back(cutout.area);
+            points += cutout.points;
         }
     }
     // Counted before the outline is simplified, which on this many points would cost much itself.
     OutlineVerdict verdict = !fitsPointBudget(points) ? OutlineVerdict::TooManyPoints
-                             : designPoints + points > kMaxDesignOutlinePoints
+                             : tally.points + points > kMaxDesignOutlinePoints
                                  ? OutlineVerdict::DesignFull
                                  : OutlineVerdict::Fits;
     std::vector<std::vector<Vec3>> contours;
+    size_t crossings = 0;
     if (verdict == OutlineVerdict::Fits) {
         contours.push_back(contourOf(area.points, false));
         for (const auto* cutout : cutouts) contours.push_back(contourOf(cutout->points, true));
-        verdict = measureOutline(contours);
+        verdict = measureOutline(contours, crossings);
+    }
+    if (verdict == OutlineVerdict::Fits &&
+        tally.crossings + crossings > kMaxDesignOutlineCrossings) {
+        verdict = OutlineVerdict::DesignFull;
     }
     if (verdict == OutlineVerdict::Fits) {
-        designPoints += points;
+        tally.points += points;
+        tally.crossings += crossings;
         return contours;
     }
     util::LogMessage(util::LogLevel::Warning)
         << "Area " << mesh.name << " left out: with its cut-outs it " << describe(verdict) << " ("
         << points << " points; at most " << kMaxOutlinePoints << " points and "
-        << kMaxOutlineCrossings << " crossings, and " << kMaxDesignOutlinePoints
-        << " points for all areas)";
+        << kMaxOutlineCrossings << " crossings, and " << kMaxDesignOutlinePoints << " points and "
+        << kMaxDesignOutlineCrossings << " crossings for all areas together)";
     return {};
 }
 
-void buildArea(const model::Design& design, const model::Area& area, MeshData& mesh,
-               size_t& designPoints) {
-    const auto contours = contoursWithinBudget(design, area, mesh, designPoints);
+void buildArea(const std::vector<Cutout>& cutouts, const model::Area& area, MeshData& mesh,
+               OutlineTally& tally) {
+    const auto contours = contoursWithinBudget(cutouts, area, mesh, tally);
     if (contours.empty()) return;
     const Tessellator tess = makeTessellator();
     if (!tess) return;
@@ -347,14 +375,15 @@ bool nearlyEqual(const Vec3& a, const Vec3& b) {
 
 void buildAreaMeshes(const model::Design& design, std::vector<MeshData>& out, float cutHeight) {
     int n = 0;
-    size_t designPoints = 0;
+    OutlineTally tally;
+    const std::vector<Cutout> cutouts = cutoutsOf(design);
     for (const auto& area : design.areas) {
         if (area->isCutout || area->hideIn3D) continue;
         const bool solid = isSurface(*area) && area->thickness > kThin;
         out.push_back(
             {(solid ? "area_3d_" : "area_") + std::to_string(n), materialOf(*area), {}, {}});
         // An area with numbers that cannot be built keeps its empty record and its number.
-        if (isUsableArea(*area)) buildArea(design, *area, out.back(), designPoints);
+        if (isUsableArea(*area)) buildArea(cutouts, *area, out.back(), tally);
         ++n;
     }
     if (cutHeight > 0) clipAreaMeshes(out, cutHeight);

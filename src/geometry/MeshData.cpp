@@ -3,21 +3,19 @@
 #include <algorithm>
 
 namespace kv::engine {
-namespace {
 
-bool isSound(const MeshVertex& vertex) {
-    return util::isFinite(vertex.position) && util::isFinite(vertex.normal);
+bool isSoundFace(const MeshData& mesh, const std::vector<int32_t>& face) {
+    return std::all_of(face.begin(), face.end(), [&](int32_t i) {
+        const MeshVertex& v = mesh.vertices[static_cast<size_t>(i)];
+        return util::isFinite(v.position) && util::isFinite(v.normal);
+    });
 }
-
-}  // namespace
 
 MeshData dropInvalidFaces(const MeshData& mesh) {
     MeshData result{mesh.name, mesh.material, mesh.vertices, {}};
     result.faces.reserve(mesh.faces.size());
     for (const auto& face : mesh.faces) {
-        const bool sound = std::all_of(face.begin(), face.end(),
-                                       [&](int32_t i) { return isSound(mesh.vertices[i]); });
-        if (sound) result.faces.push_back(face);
+        if (isSoundFace(mesh, face)) result.faces.push_back(face);
     }
     return result;
 }

@@ -48,6 +48,9 @@ struct MeshData {
     void addTriangle(int32_t a, int32_t b, int32_t c) { faces.push_back({a, b, c}); }
 };
 
+/// Whether every vertex of the face has a finite position and normal.
+bool isSoundFace(const MeshData& mesh, const std::vector<int32_t>& face);
+
 /// A copy without the faces that touch a vertex whose position or normal is not finite. The vertex
 /// list is copied whole.
 MeshData dropInvalidFaces(const MeshData& mesh);

@@ -53,7 +53,9 @@ std::vector<Edge> edgesOf(const std::vector<std::vector<util::Vec3>>& contours) 
 
 }  // namespace
 
-OutlineVerdict measureOutline(const std::vector<std::vector<util::Vec3>>& contours) {
+OutlineVerdict measureOutline(const std::vector<std::vector<util::Vec3>>& contours,
+                              size_t& crossings) {
+    crossings = 0;
     size_t points = 0;
     for (const auto& contour : contours) points += contour.size();
     if (!fitsPointBudget(points)) return OutlineVerdict::TooManyPoints;
@@ -63,7 +65,7 @@ OutlineVerdict measureOutline(const std::vector<std::vector<util::Vec3>>& contou
     // A sweep from left to right: each edge is tested against the edges before it whose reach in x
     // it still meets.
     std::vector<size_t> open;
-    size_t crossings = 0, tests = 0;
+    size_t tests = 0;
     for (size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         size_t kept = 0;
@@ -91,7 +93,7 @@ const char* describe(OutlineVerdict verdict) {
         return "crosses itself more often than the budget allows";
     case OutlineVerdict::TooTangled: return "is too tangled to check within the budget";
     case OutlineVerdict::DesignFull:
-        return "would take the design's areas past their budget of points together";
+        return "would take the design's areas past their budgets of points or crossings";
     }
     return "";
 }

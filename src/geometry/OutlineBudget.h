@@ -20,6 +20,9 @@ constexpr size_t kMaxDesignOutlinePoints = 16 * kMaxOutlinePoints;
 /// The most crossings of their edges with one another. A real outline has none, or a few where it
 /// was drawn carelessly.
 constexpr size_t kMaxOutlineCrossings = 4096;
+/// The most crossings that the areas of one design may give the tessellator together: each costs
+/// it far more than a point, and hundreds of small scribbles would add up as points do.
+constexpr size_t kMaxDesignOutlineCrossings = 16 * kMaxOutlineCrossings;
 /// The most pairs of edges that the count of crossings may look at: it bounds the count itself,
 /// for outlines that are tangled without crossing much.
 constexpr size_t kMaxCrossingTests = size_t{1} << 22;
@@ -31,8 +34,10 @@ inline bool fitsPointBudget(size_t points) {
     return points <= kMaxOutlinePoints;
 }
 
-/// Measures closed contours (plan x and y; z is not looked at) against the budgets above.
-OutlineVerdict measureOutline(const std::vector<std::vector<util::Vec3>>& contours);
+/// Measures closed contours (plan x and y; z is not looked at) against the budgets of one outline
+/// above, counting their crossings into `crossings`.
+OutlineVerdict measureOutline(const std::vector<std::vector<util::Vec3>>& contours,
+                              size_t& crossings);
 
 /// The reason in words, for a log line.
 const char* describe(OutlineVerdict verdict);

@@ -77,13 +77,6 @@ Vec3 offsetToMiddle(const model::Wall& wall, const Vec2& normal) {
     return {normal.x * offset, normal.y * offset, 0};
 }
 
-bool isSound(const MeshData& mesh, const std::vector<int32_t>& face) {
-    return std::all_of(face.begin(), face.end(), [&](int32_t i) {
-        const MeshVertex& v = mesh.vertices[static_cast<size_t>(i)];
-        return util::isFinite(v.position) && util::isFinite(v.normal);
-    });
-}
-
 bool hasArea(const MeshData& mesh, const std::vector<int32_t>& face) {
     return engine::hasArea(mesh.vertices[face[0]].position, mesh.vertices[face[1]].position,
                            mesh.vertices[face[2]].position);
@@ -256,7 +249,7 @@ void cutWallOpenings(MeshData& wallMesh, const model::Wall& wall, std::vector<Cs
     auto& faces = wallMesh.faces;
     faces.erase(std::remove_if(faces.begin(), faces.end(),
                                [&](const auto& face) {
-                                   return !isSound(wallMesh, face) || !hasArea(wallMesh, face);
+                                   return !isSoundFace(wallMesh, face) || !hasArea(wallMesh, face);
                                }),
                 faces.end());
 }

@@ -35,6 +35,9 @@ struct RenderEntry {
     uint64_t filing = 0;
     /// The place of the entry in the order of filing, over the whole queue.
     uint64_t sequence = 0;
+    /// Its textures are made, or the frame's upload budget has room for them; until then the
+    /// entry is not drawn. Cleared with the caches.
+    bool uploaded = false;
 
     /// The primitive, or null when the mesh no longer has it.
     const gltf::Primitive* primitive() const {

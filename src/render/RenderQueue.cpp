@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Image.h"
 #include "foundation/LogMessage.h"
 #include "models/gltf/Material.h"
 #include "render/programs/PrimitiveBinder.h"
@@ -46,7 +47,18 @@ void clearCaches(Entries& entries) {
     for (RenderEntry& entry : entries) {
         entry.textureCache.clear();
         entry.bufferCache.clear();
+        entry.uploaded = false;
     }
+}
+
+/// Bytes of the decoded picture of a texture that neither the entry nor another has made yet.
+size_t bytesToUpload(const gltf::TextureLink& link, const RenderEntry& entry,
+                     const SharedTextureCache& shared) {
+    if (!PrimitiveBinder::hasPicture(link.texture)) return 0;
+    if (entry.textureCache.count(link.texture)) return 0;
+    const auto found = shared.find(link.texture);
+    if (found != shared.end() && !found->second.expired()) return 0;
+    return link.texture->source->decoded->pixels.size();
 }
 
 }  // namespace
@@ -246,11 +258,44 @@ void RenderQueue::drawCutSection(ShaderProgram& program) {
     glDisable(GL_STENCIL_TEST);
 }
 
+void RenderQueue::beginFrame(size_t uploadBytes) {
+    uploadBudget_ = uploadBytes;
+    uploadedBytes_ = 0;
+    uploadsDeferred_ = false;
+    uploadsMade_ = false;
+}
+
+bool RenderQueue::takeUploads(Entry& entry) {
+    // Every texture that a program binds; the metallic-roughness block may still be derived from
+    // the common record, whose texture it shows.
+    const gltf::Material& material = *entry.primitive()->material;
+    size_t bytes =
+        bytesToUpload(material.khrMaterialsCommon->diffuseTexture, entry, sharedTextureCache_) +
+        bytesToUpload(material.normalTexture, entry, sharedTextureCache_);
+    if (material.pbrMetallicRoughness) {
+        bytes += bytesToUpload(material.pbrMetallicRoughness->baseColorTexture, entry,
+                               sharedTextureCache_) +
+                 bytesToUpload(material.pbrMetallicRoughness->metallicRoughnessTexture, entry,
+                               sharedTextureCache_);
+    }
+    // The first upload of a frame always goes, so that a picture above the budget is shown too.
+    if (bytes > 0 && uploadedBytes_ > 0 &&
+        (uploadedBytes_ >= uploadBudget_ || bytes > uploadBudget_ - uploadedBytes_)) {
+        uploadsDeferred_ = true;
+        return false;
+    }
+    uploadedBytes_ += bytes;
+    uploadsMade_ = uploadsMade_ || bytes > 0;
+    entry.uploaded = true;
+    return true;
+}
+
 void RenderQueue::drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass) {
     const scenegraph::Node& node = *entry.node;
     if (shadowPass ? !node.castsShadow(true) : !node.isVisible(true)) return;
     const gltf::Primitive* primitive = drawablePrimitive(entry);
     if (!primitive) return;
+    if (!entry.uploaded && !takeUploads(entry)) return;
     if (!program.bindPrimitive(entry, sharedTextureCache_, sharedBufferCache_)) return;
     if (node.effectiveMirrored) glFrontFace(GL_CW);
     PrimitiveBinder::draw(*primitive, entry, sharedBufferCache_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,18 @@ public:
     void render(const std::shared_ptr<scenegraph::Camera>& camera,
                 const std::shared_ptr<ShaderProgram>& program, bool noBlend, bool shadowPass);
 
+    /// Bytes of pictures that one frame uploads before entries that need more wait for the next:
+    /// two pictures of 1024 x 1024, a few milliseconds of a phone's frame.
+    static constexpr size_t kUploadBytesPerFrame = size_t{8} << 20;
+
+    /// Starts a frame: from now on entries whose textures are not made yet are drawn only while the
+    /// frame has uploaded fewer than `uploadBytes`, or when they are the first to upload in it.
+    /// A queue whose owner never calls it uploads everything in the first draw. GL thread.
+    void beginFrame(size_t uploadBytes = kUploadBytesPerFrame);
+    /// Whether the frame since `beginFrame` left entries waiting for their textures, or made
+    /// textures that its earlier passes (the shadow maps) did not see: another frame is needed.
+    bool wantsAnotherFrame() const { return uploadsDeferred_ || uploadsMade_; }
+
     /// Drops every GL object of the queue; the entries stay and make them again when drawn. GL
     /// thread, or any thread once the context is gone.
     void releaseBuffers();
@@ -71,6 +85,8 @@ private:
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
+    /// Whether the entry may be drawn now: its textures are made, or fit this frame's budget.
+    bool takeUploads(Entry& entry);
 
     std::mutex mutex_;
     std::vector<Entry> opaqueEntries_;
@@ -88,6 +104,11 @@ private:
     std::optional<util::Mat4> lastCameraWorld_;
     SharedTextureCache sharedTextureCache_;
     SharedBufferCache sharedBufferCache_;
+    // The upload budget of the frame, GL thread only; unlimited until the first `beginFrame`.
+    size_t uploadBudget_ = SIZE_MAX;
+    size_t uploadedBytes_ = 0;
+    bool uploadsDeferred_ = false;
+    bool uploadsMade_ = false;
     std::vector<float> cutHeights_;  ///< Kept between frames, so that a frame allocates nothing.
 };
 

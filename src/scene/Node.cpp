@@ -172,7 +172,7 @@ BoundingBox Node::getBoundingBox(bool world) const {
     if (gltfNode_) {
         for (const auto& mesh : gltfNode_->meshes) {
             if (!mesh) continue;
-            if (mesh->bounds.empty) mesh->updateBoundingBox();
+            // Meshes are shared between threads and their bounds are set where they are made.
             box.extend(world ? mesh->bounds.transformed(worldMatrix) : mesh->bounds);
         }
     }

@@ -9,6 +9,7 @@
 #include "foundation/Http.h"
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
+#include "models/gltf/PictureDecoding.h"
 #include "passes/BackplateRenderer.h"
 #include "render/gl/GlContext.h"
 #include "render/gl/Texture.h"
@@ -19,13 +20,14 @@ namespace kv::viewer {
 
 namespace {
 
-/// Decodes a reply; an empty pointer, with a log line, when the bytes are no picture.
+/// Decodes a reply and fits it to the textures of the context, off the GL thread; an empty
+/// pointer, with a log line, when the bytes are no picture.
 std::shared_ptr<util::Image> decodePicture(const std::vector<uint8_t>& bytes,
                                            const std::string& url) {
-    auto image = std::make_shared<util::Image>(bytes);
-    if (image->valid) return image;
-    util::LogMessage(util::LogLevel::Error) << "Could not decode the picture of " << url;
-    return nullptr;
+    auto image = gltf::preparePicture(bytes.data(), bytes.size(), url);
+    if (!image)
+        util::LogMessage(util::LogLevel::Error) << "Could not decode the picture of " << url;
+    return image;
 }
 
 }  // namespace
@@ -116,7 +118,7 @@ void FloorplanRenderer::environmentFailed(const std::string& url) {
 void FloorplanRenderer::uploadEnvironment() {
     const auto lock = scenegraph->lockScene();
     if (!environmentImage_) return;
-    // Brought to powers of two on OpenGL ES 2.0, where other sizes cannot be mipmapped.
+    // Decoded with powers of two on OpenGL ES 2.0, where other sizes cannot be mipmapped.
     auto map = std::make_shared<rendering::gles20::Texture>(environmentImage_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

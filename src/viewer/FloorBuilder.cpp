@@ -1,5 +1,6 @@
 #include "viewer/FloorBuilder.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -91,7 +92,7 @@ void FloorBuilder::groupObjects() {
                 util::LogMessage(util::LogLevel::Warning)
                     << "Item " << object->index << " (" << object->assetId
                     << ") passed over: its place, size or turn is not finite or lies beyond "
-                    << engine::kMaxCoordinate << " m";
+                    << static_cast<int64_t>(engine::kMaxCoordinate) << " m";
                 continue;
             }
             itemGroups_[object->assetId].push_back(object);

@@ -11,6 +11,7 @@
 #include "foundation/Http.h"
 #include "foundation/LogMessage.h"
 #include "models/gltf/GlTF.h"
+#include "models/gltf/PictureDecoding.h"
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
 
@@ -79,6 +80,15 @@ void textureArrived(const std::shared_ptr<MaterialLoad>& load,
                     const std::vector<unsigned char>& bytes) {
     // The image is seen by nobody until the link below is set: fill it before taking the lock.
     texture->source->data.assign(bytes.begin(), bytes.end());
+    texture->source->decoded =
+        gltf::preparePicture(bytes.data(), bytes.size(), texture->source->uri);
+    // A file that is no picture leaves the material in its catalogue colour.
+    if (!texture->source->decoded) {
+        LogMessage(LogLevel::Error)
+            << "Could not decode material texture: " << texture->source->uri;
+        load->progress->tick();
+        return;
+    }
     if (auto renderer = load->renderer.lock()) {
         {
             const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();

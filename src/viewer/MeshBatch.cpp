@@ -150,6 +150,7 @@ std::shared_ptr<gltf::Mesh> makeGltfMesh(const std::vector<MeshBatch>& batches,
         mesh->primitives.emplace_back();
         buildGltfPrimitive(batch, mesh->primitives.back(), material);
     }
+    mesh->updateBoundingBox();  // here, before the scene shares it with other threads
     return mesh;
 }
 

@@ -1,8 +1,10 @@
 // The floor-plan renderer's own scene drawn through another camera into a PNG file.
 
+#include <cstdint>
 #include <utility>
 
 #include "foundation/LogMessage.h"
+#include "render/RenderQueue.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
 #include "scene/Camera.h"
@@ -51,6 +53,8 @@ FloorplanRenderer::Bytes FloorplanRenderer::renderOffscreen(
     if (cameraController) cameraController->apply(camera, 0);
     camera->update(nullptr, false, 0);
 
+    // A picture is drawn whole: every texture uploads in it, whatever the budget of a frame.
+    renderQueue->beginFrame(SIZE_MAX);
     update();
     // The x-ray walls of the first update were chosen for the camera before it.
     if (xRayWallsEnabled) update();

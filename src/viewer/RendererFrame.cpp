@@ -33,6 +33,7 @@ void FloorplanRenderer::render() {
 
     // A frame reads the whole scene; completions wait until it is drawn.
     const auto lock = scenegraph->lockScene();
+    renderQueue->beginFrame();
     update();
     renderShadowMaps();
     rendering::gles20::Framebuffer::getDefault()->bind();
@@ -41,6 +42,11 @@ void FloorplanRenderer::render() {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     renderScene(0, 0, static_cast<float>(width), static_cast<float>(height), true);
+    // Pictures left for later come in the next frame, and so do the shadows of what came in now.
+    if (renderQueue->wantsAnotherFrame()) {
+        sceneChanged = true;
+        dirty = true;
+    }
 }
 
 void FloorplanRenderer::update() {

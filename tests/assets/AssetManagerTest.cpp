@@ -231,6 +231,27 @@ TEST_F(AssetManagerTest, ADownloadInFlightHoldsTheManagerUntilItIsDelivered) {
     EXPECT_EQ(received.count(), 1u);
 }
 
+// The GL thread only uploads: a model is handed on with its pictures decoded, on the thread that
+// delivered it.
+TEST_F(AssetManagerTest, AModelArrivesWithItsPicturesDecoded) {
+    test::QuadModel quad;
+    const auto png = util::Image(3, 2, util::Vec4(1, 0, 0, 1)).encodePng();
+    quad.body.resize(140);
+    quad.body.insert(quad.body.end(), png.begin(), png.end());
+    quad.set("/buffers/0/byteLength", std::to_string(quad.body.size()))
+        .set("/bufferViews/4/byteLength", std::to_string(png.size()))
+        .set("/textures", R"([{"source": 0}])");
+    http->serve("https://m.example/pictured.glb", ScriptedHttp::Reply::success(quad.glb()));
+    Received received;
+    manager->loadAsset("https://m.example/pictured.glb", received.callback(), false);
+    ASSERT_EQ(received.count(), 1u);
+    ASSERT_TRUE(received.models[0]);
+    const auto& decoded = received.models[0]->images.at("0")->decoded;
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 3);
+    EXPECT_EQ(decoded->height, 2);
+}
+
 TEST_F(AssetManagerTest, PicturesAreDecodedOnceAndAlwaysKept) {
     LogCapture log;
     const auto png = util::Image(2, 2, util::Vec4(1, 0, 0, 1)).encodePng();

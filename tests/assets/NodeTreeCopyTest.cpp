@@ -25,8 +25,8 @@ struct Tree {
     Tree() {
         wood->name = "wood";
         chair->name = "chair";
+        chair->bounds = {};  // a box left empty, which a copy must keep as it is
         leg->name = "leg";
-        leg->updateBoundingBox();
         legs->light = std::make_shared<gltf::KHRLightPunctual>();
         legs->children.push_back(spare);
         root->children.push_back(legs);

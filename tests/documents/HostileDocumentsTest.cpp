@@ -229,7 +229,7 @@ TEST(HostileDocuments, ADesignIsTakenInUpToItsBudgets) {
                  std::to_string(i) + " 0</points></line>";
     }
     for (size_t i = 0; i < kMaxOpeningsPerWall + 2; ++i) {
-        objects += "<object><type>window</type><position>2 0 1</position></object>";
+        objects += "<object><type>window</type><points>2 0 1</points></object>";
     }
     const auto project = projectFromXml("<design><lines>" + lines + "</lines><objects>" + objects +
                                         "</objects></design>");
@@ -237,6 +237,7 @@ TEST(HostileDocuments, ADesignIsTakenInUpToItsBudgets) {
     const auto& markup = *project->floors.at(0).designs.at(0);
     ASSERT_EQ(markup.walls.size(), kMaxWalls);
     EXPECT_EQ(markup.walls[0]->openings.size(), kMaxOpeningsPerWall);
+    EXPECT_EQ(markup.walls[0]->openings.back()->t, 0.5f);
     EXPECT_EQ(markup.objects.size(), kMaxOpeningsPerWall);
     EXPECT_EQ(log.texts().size(), 2u);
 }

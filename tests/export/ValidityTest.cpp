@@ -88,6 +88,7 @@ struct FurnishedRoom {
             test::interleavedPrimitive({3,  0, 2,  0, 0, 0, 1, 0, -3, 0, 2,  6, 0, 0, 1, 0,
                                         -3, 0, -2, 6, 4, 0, 1, 0, 3,  0, -2, 0, 4, 0, 1, 0},
                                        {0, 2, 1, 0, 3, 2}, floor));
+        walls->updateBoundingBox();  // as whoever makes a mesh does before sharing it
         auto wallNode = std::make_shared<SceneNode>("walls");
         wallNode->setGltfNode(meshNode({walls}, "walls"));
         wallNode->extras["kv_wall_normal"] = floats({0, 0, 1});

@@ -234,17 +234,35 @@ TEST(Areas, AnOutlineBeyondTheTessellatorsBudgetIsLeftOutWithALogLine) {
     }
 }
 
-TEST(Areas, TheAreasOfADesignShareABudgetOfPoints) {
-    constexpr size_t kPoints = 4000;
-    constexpr size_t kFitting = kMaxDesignOutlinePoints / kPoints;
-    DesignBuilder b;
-    for (size_t i = 0; i <= kFitting; ++i) b.area(circleOf(kPoints, 5));
-    test::LogCapture log(util::LogLevel::Warning);
-    const auto meshes = build(b);
-    ASSERT_EQ(meshes.size(), kFitting + 1);
-    for (size_t i = 0; i < kFitting; ++i) EXPECT_FALSE(meshes[i].faces.empty()) << i;
-    EXPECT_TRUE(meshes.back().faces.empty());
-    EXPECT_THAT(log.texts(), ElementsAre(testing::HasSubstr("budget of points together")));
+/// The star that joins every `step`-th of `points` points on a circle: each of its edges crosses
+/// the 2 (step - 1) edges that leave the points it passes, so it crosses itself
+/// points x (step - 1) times.
+std::vector<Vec3> starOf(int points, int step) {
+    const auto circle = circleOf(points, 5);
+    std::vector<Vec3> star;
+    for (int i = 0; i < points; ++i) star.push_back(circle[static_cast<size_t>(i * step % points)]);
+    return star;
+}
+
+TEST(Areas, TheAreasOfADesignShareBudgetsOfPointsAndCrossings) {
+    // Many areas each within the budgets of one outline still add up: circles of 4,000 points,
+    // and stars of 65 points that cross themselves 65 x 31 = 2,015 times.
+    struct Case {
+        std::vector<Vec3> outline;
+        size_t fitting;
+    };
+    const Case cases[] = {{circleOf(4000, 5), kMaxDesignOutlinePoints / 4000},
+                          {starOf(65, 32), kMaxDesignOutlineCrossings / 2015}};
+    for (const auto& c : cases) {
+        DesignBuilder b;
+        for (size_t i = 0; i <= c.fitting; ++i) b.area(c.outline);
+        test::LogCapture log(util::LogLevel::Warning);
+        const auto meshes = build(b);
+        ASSERT_EQ(meshes.size(), c.fitting + 1);
+        for (size_t i = 0; i < c.fitting; ++i) EXPECT_FALSE(meshes[i].faces.empty()) << i;
+        EXPECT_TRUE(meshes.back().faces.empty());
+        EXPECT_THAT(log.texts(), ElementsAre(testing::HasSubstr("points or crossings")));
+    }
 }
 
 TEST(Areas, OutlinesWithinTheBudgetAreStillBuilt) {

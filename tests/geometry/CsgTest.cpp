@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "support/Matchers.h"
 #include "support/MeshMeasures.h"
 
@@ -207,6 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{"a row apart", rowOfBoxes(12, 0.28f)},
         VolumeCase{"a row each overlapping the next", rowOfBoxes(24, 0.14f)},
         VolumeCase{"a row each overlapping the next two", rowOfBoxes(36, 0.09f)},
+        VolumeCase{"a row listed from its far end and past the start",
+                   [] {
+                       auto row = rowOfBoxes(24, 0.14f);
+                       std::reverse(row.begin(), row.end());
+                       row.push_back(boxMesh({-0.5f, 0.5f, -1}, {0.2f, 2, 1}, 3));
+                       return row;
+                   }()},
         VolumeCase{"one above the other",
                    {boxMesh({1, 0.2f, -1}, {2, 1, 1}, 2), boxMesh({1, 1.2f, -1}, {2, 2, 1}, 3),
                     boxMesh({1.5f, 0.8f, -1}, {3, 1.4f, 1}, 2)}},

@@ -38,6 +38,8 @@ TEST(GlbReader, ReadsASoundModelWithItsBodyAndBox) {
     EXPECT_EQ(box.min, util::Vec3(5, 0, 0));
     EXPECT_EQ(box.max, util::Vec3(6, 2, 0));
     EXPECT_TRUE(model->images.at("0")->bufferView);
+    // Set here, before the model is shared: whoever reads the mesh later writes nothing.
+    EXPECT_FALSE(mesh.bounds.empty);
 }
 
 TEST(GlbReader, ScansPositionsWithoutDeclaredCorners) {

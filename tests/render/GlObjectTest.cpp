@@ -6,6 +6,7 @@
 
 #include "foundation/Image.h"
 #include "models/gltf/GlTF.h"
+#include "models/gltf/PictureDecoding.h"
 #include "render/gl/Buffer.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/FullScreenQuad.h"
@@ -33,6 +34,7 @@ void main() { gl_FragColor = vec4(1.0); })";
 std::shared_ptr<gltf::Texture> pictureTexture(const util::Image& image, int minFilter) {
     auto picture = std::make_shared<gltf::Image>();
     picture->data = image.encodePng();
+    picture->decoded = gltf::preparePicture(picture->data.data(), picture->data.size(), "a test");
     auto sampler = std::make_shared<gltf::Sampler>();
     sampler->minFilter = minFilter;
     auto texture = std::make_shared<gltf::Texture>();
@@ -171,19 +173,6 @@ TEST_F(GlObject, TakesTheFormatFromTheChannels) {
     GLint minFilter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_LINEAR);
-}
-
-TEST_F(GlObject, PrefersTheImagesOwnBytesToItsBufferView) {
-    auto texture = pictureTexture(util::Image(2, 2, util::Vec4(0, 1, 0, 1)), GL_LINEAR);
-    auto other = util::Image(8, 8, util::Vec4(0, 0, 1, 1)).encodePng();
-    auto data = std::make_shared<gltf::Buffer>();
-    data->data = other;
-    texture->source->bufferView = std::make_shared<gltf::BufferView>();
-    texture->source->bufferView->buffer = data;
-    texture->source->bufferView->byteLength = static_cast<int>(other.size());
-    EXPECT_EQ(Texture(texture).width(), 2);
-    texture->source->data.clear();
-    EXPECT_EQ(Texture(texture).width(), 8);
 }
 
 TEST_F(GlObject, LogsTexturesThatCannotBeMade) {

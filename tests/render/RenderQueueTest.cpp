@@ -139,6 +139,47 @@ TEST_F(RenderQueueDrawing, BindsABufferForTheUseMadeOfIt) {
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), ambientColour({0, 1, 0, 1}), 2));
 }
 
+// Pictures upload within the budget of a frame: an entry whose pictures do not fit waits, undrawn,
+// for a later frame, which the queue asks for; the first upload of a frame goes whatever its size.
+// A texture without a decoded picture leaves its material in its plain colour.
+TEST_F(RenderQueueDrawing, UploadsPicturesWithinTheBudgetOfAFrame) {
+    constexpr size_t kPicture = 16 * 16 * 4;
+    const float lefts[] = {-1.6f, -0.8f, 0.1f, 0.9f};
+    const int columns[] = {9, 24, 40, 55};  // the middles of the four squares
+    const Vec4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const auto addSquare = [&](int i, const std::shared_ptr<gltf::Texture>& texture,
+                               const Vec4& diffuse) {
+        auto material = test::commonMaterial(diffuse);
+        material->khrMaterialsCommon->diffuseTexture.texture = texture;
+        scene.add(
+            {test::meshOf({test::square(lefts[i], -0.3f, lefts[i] + 0.7f, 0.3f, 0, material)})});
+    };
+    for (int i = 0; i < 3; ++i) {
+        addSquare(i, test::pictureTexture(test::pngFile(16, 16, colours[i])), {1, 1, 1, 1});
+    }
+    addSquare(3, test::pictureTexture({1, 2, 3}), {1, 1, 0, 1});
+    const auto textured = [&](const util::Image& picture) {
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (!test::pixelNear(pixel(picture, columns[i], kCentre), {0, 0, 0, 0}, 0)) ++count;
+        }
+        return count;
+    };
+
+    scene.queue->beginFrame(2 * kPicture);
+    const util::Image first = draw("first");
+    EXPECT_EQ(textured(first), 2);
+    EXPECT_TRUE(scene.queue->wantsAnotherFrame());
+    EXPECT_TRUE(test::pixelNear(pixel(first, columns[3], kCentre), ambientColour({1, 1, 0, 1}), 2));
+
+    scene.queue->beginFrame(kPicture / 2);
+    EXPECT_EQ(textured(draw("second")), 3);
+    EXPECT_TRUE(scene.queue->wantsAnotherFrame());  // for the shadows of what came in
+    scene.queue->beginFrame(2 * kPicture);
+    draw();
+    EXPECT_FALSE(scene.queue->wantsAnotherFrame());
+}
+
 TEST_F(RenderQueueDrawing, SkipsWhatCannotBeDrawnAndWhatIsHidden) {
     gltf::Primitive noPosition = test::square(-1, -1, 1, 1, 0, test::commonMaterial({1, 0, 0, 1}));
     noPosition.attributes.erase("POSITION");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Image.h"
+#include "models/gltf/PictureDecoding.h"
 
 namespace kv::test {
 namespace {
@@ -88,6 +89,7 @@ gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
 std::shared_ptr<gltf::Mesh> meshOf(std::vector<gltf::Primitive> primitives) {
     auto mesh = std::make_shared<gltf::Mesh>();
     mesh->primitives = std::move(primitives);
+    mesh->updateBoundingBox();
     return mesh;
 }
 
@@ -96,6 +98,7 @@ std::shared_ptr<gltf::Mesh> triangleMesh(const std::vector<util::Vec3>& position
                                          const std::shared_ptr<gltf::Material>& material) {
     auto mesh = std::make_shared<gltf::Mesh>();
     mesh->primitives.push_back(trianglePrimitive(positions, indices, material));
+    mesh->updateBoundingBox();
     return mesh;
 }
 
@@ -140,6 +143,7 @@ std::shared_ptr<gltf::Texture> pictureTexture(const std::vector<uint8_t>& file, 
     } else {
         image->data = file;
     }
+    image->decoded = gltf::preparePicture(file.data(), file.size(), "a test picture");
     auto texture = std::make_shared<gltf::Texture>();
     texture->source = image;
     return texture;

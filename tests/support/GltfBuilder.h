@@ -54,7 +54,8 @@ std::shared_ptr<gltf::Node> groupNode(const std::string& name,
                                       const util::Mat4& matrix = {});
 
 /// A texture whose image holds the bytes of a picture file in its `data`, as a download leaves
-/// it; or, with `inView`, in a buffer view of its own, as a container leaves it.
+/// it; or, with `inView`, in a buffer view of its own, as a container leaves it. The picture is
+/// decoded as the readers decode it.
 std::shared_ptr<gltf::Texture> pictureTexture(const std::vector<uint8_t>& file,
                                               bool inView = false);
 

@@ -1,5 +1,6 @@
 #include "viewer/FloorBuilder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,6 +258,7 @@ TEST(FloorBuilderWithoutWalls, ItemsBeyondTheCoordinateLimitArePassedOver) {
     builder.groupObjects();
     EXPECT_EQ(builder.itemGroups().at("chair").size(), 1u);
     EXPECT_EQ(log.texts().size(), 3u);
+    EXPECT_THAT(log.texts(), testing::Each(testing::HasSubstr("beyond 8388608 m")));
     const util::BoundingBox& bounds = builder.bounds();
     EXPECT_EQ(bounds.min, util::Vec3(2, 0.25f, 3));
     EXPECT_EQ(bounds.max, util::Vec3(2, 0.25f, 3));

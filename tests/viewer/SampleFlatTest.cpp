@@ -18,6 +18,7 @@
 #include "foundation/File.h"
 #include "models/gltf/AccessorData.h"
 #include "models/gltf/GlTFParser.h"
+#include "models/gltf/PictureDecoding.h"
 #include "render/gl/Framebuffer.h"
 #include "render/gl/OffscreenTarget.h"
 #include "scene/Camera.h"
@@ -535,6 +536,7 @@ TEST_F(SampleFlatTest, TheExportReadBackDrawsTheSamePicture) {
     util::BoundingBox bounds;
     const auto document = gltf::GlTFParser().parseBinary(renderer->exportScene(options), &bounds);
     ASSERT_TRUE(document && document->scene);
+    gltf::decodePictures(*document, "the export");  // as the asset manager does
     {
         const auto lock = renderer->scenegraph->lockScene();
         renderer->floorplanNode->ownVisible = false;

@@ -127,6 +127,10 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
         document.reset();
         return nullptr;
     }
+    // Once, here, before the document can be shared: readers of a shared mesh write nothing.
+    for (const auto& [id, mesh] : document->meshes) {
+        if (mesh) mesh->updateBoundingBox();
+    }
     if (bounds) accumulateSceneBounds(*bounds);
     return document;
 }

@@ -11,6 +11,10 @@
 #include "foundation/Vec.h"
 #include "models/gltf/Material.h"
 
+namespace kv::util {
+struct Image;
+}
+
 /// The in-memory form of a 3D model, after glTF 1.0 and 2.0. Every object is held by shared
 /// pointer and may have several holders; cross-references are shared pointers, and nothing points
 /// back, so a mesh or node taken out of a document outlives the document. A document is built by
@@ -90,6 +94,10 @@ struct Image {
     /// The file, once the material loader has downloaded it; otherwise `bufferView` holds it.
     std::vector<uint8_t> data;
     std::shared_ptr<BufferView> bufferView;
+    /// The picture decoded and brought to a size that textures take (`decodePictures`), by the
+    /// thread that read it, before the image was shared; empty when it was not decoded. Kept, so
+    /// that a new GL context uploads it again without decoding.
+    std::shared_ptr<const util::Image> decoded;
 };
 
 /// Filtering and wrapping, as GL codes. The defaults are those of a texture without a sampler.
@@ -123,7 +131,8 @@ struct Primitive {
 struct Mesh {
     std::vector<Primitive> primitives;
     std::string name;
-    /// Of the positions, in the mesh's own frame; empty until updateBoundingBox.
+    /// Of the positions, in the mesh's own frame; empty until updateBoundingBox, which whoever
+    /// makes the mesh calls before sharing it (readers of a shared mesh only read).
     util::BoundingBox bounds;
 
     /// Extends `bounds` (without resetting it) by the positions of every primitive: by the

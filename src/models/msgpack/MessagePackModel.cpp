@@ -270,6 +270,10 @@ std::shared_ptr<GlTF> readMessagePackModel(const std::vector<uint8_t>& bytes,
         return nullptr;
     }
     if (!Decoder(*document).decode(parsed.root)) return nullptr;
+    // Once, here, before the document can be shared: readers of a shared mesh write nothing.
+    for (const auto& mesh : document->nodes.at("root")->meshes) {
+        if (mesh) mesh->updateBoundingBox();
+    }
     if (bounds) extendByBounds(parsed.root, *bounds);
     return document;
 }

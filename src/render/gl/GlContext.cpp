@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextureLimits.h"
 
 namespace kv::viewer::rendering::gles20 {
 
@@ -24,6 +25,7 @@ constexpr std::string_view kVersionPrefix = "OpenGL ES ";
 std::atomic<int> recordedMajor{2};
 std::atomic<int> recordedMinor{0};
 std::atomic<int> generationCounter{0};
+std::atomic<int> recordedMaxTextureSide{util::TextureLimits::kDefaultMaxSide};
 std::atomic<int> currentGeneration{0};
 std::atomic<std::thread::id> glThread{};
 
@@ -56,6 +58,9 @@ bool isDigit(char c) {
 
 void GlContext::contextCreated() {
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (maxSide > 0) recordedMaxTextureSide = maxSide;
     contextCreated(text ? std::string_view(text) : std::string_view());
 }
 
@@ -67,6 +72,11 @@ void GlContext::contextCreated(std::string_view versionText) {
         recordedMinor = versionText[12] - '0';
     }
     if (recordedMajor >= 3) loadGles3EntryPoints();
+    // Pictures decoded from now on are fitted to this context on the thread that decodes them.
+    util::TextureLimits limits;
+    limits.maxSide = recordedMaxTextureSide;
+    limits.powerOfTwo = recordedMajor < 3;
+    util::TextureLimits::setCurrent(limits);
     util::LogMessage(util::LogLevel::Debug)
         << "contextCreated with OpenGL ES version " << recordedMajor << "." << recordedMinor;
 

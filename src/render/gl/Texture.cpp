@@ -4,8 +4,9 @@
 
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
-#include "models/gltf/AccessorData.h"
+#include "foundation/TextureLimits.h"
 #include "models/gltf/GlTF.h"
+#include "models/gltf/PictureDecoding.h"
 
 namespace kv::viewer::rendering::gles20 {
 namespace {
@@ -23,16 +24,6 @@ GLenum formatOfChannels(int channels) {
 
 bool isMipmapFilter(int filter) {
     return filter >= GL_NEAREST_MIPMAP_NEAREST && filter <= GL_LINEAR_MIPMAP_LINEAR;
-}
-
-/// The picture file of a glTF image: its own bytes, else those of its buffer view. Empty when there
-/// are none.
-std::vector<uint8_t> encodedPicture(const gltf::Image& image) {
-    if (!image.data.empty()) return image.data;
-    if (!image.bufferView || !gltf::isViewInside(*image.bufferView)) return {};
-    const gltf::BufferView& view = *image.bufferView;
-    const auto first = view.buffer->data.begin() + view.byteOffset;
-    return {first, first + view.byteLength};
 }
 
 }  // namespace
@@ -67,26 +58,25 @@ Texture::Texture(const std::shared_ptr<gltf::Texture>& texture) {
         util::LogMessage(util::LogLevel::Error, kTag) << "passed texture is null";
         return;
     }
-    const gltf::Sampler sampler = texture->sampler ? *texture->sampler : gltf::Sampler();
-    const std::vector<uint8_t> bytes =
-        texture->source ? encodedPicture(*texture->source) : std::vector<uint8_t>();
-    if (bytes.empty()) {
-        util::LogMessage(util::LogLevel::Error, kTag) << "texture does not contain bufferview";
-        return;
-    }
-    const util::Image image(bytes);
-    if (!image.valid) {
+    // Decoding belongs to the thread that read the model: an image left undecoded there, for
+    // whatever reason, has no picture here.
+    const util::Image* image = texture->source ? texture->source->decoded.get() : nullptr;
+    if (!image || !image->valid) {
+        size_t length = 0;
+        const bool hasFile = texture->source && gltf::encodedPicture(*texture->source, length);
         util::LogMessage(util::LogLevel::Error, kTag)
-            << "Tried to create a texture with an invalid image!!!";
+            << (hasFile ? "Tried to create a texture with an invalid image!!!"
+                        : "texture does not contain bufferview");
         return;
     }
+    const gltf::Sampler sampler = texture->sampler ? *texture->sampler : gltf::Sampler();
     // Every texture the readers make is 2D; the engine binds nothing else to these units.
     generate();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler.minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler.magFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampler.wrapS);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampler.wrapT);
-    uploadImage(image);
+    uploadImage(*image);
     if (isMipmapFilter(sampler.minFilter)) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
@@ -115,9 +105,18 @@ void Texture::generate() {
 }
 
 void Texture::uploadImage(const util::Image& source) {
-    const bool keepSize = GlContext::isVersionAtLeast(3, 0) || source.isPowerOfTwo();
-    const util::Image resized = keepSize ? util::Image() : source.toPowerOfTwo();
-    const util::Image& image = keepSize ? source : resized;
+    // Pictures are fitted where they are decoded; one fitted for other limits (it was decoded
+    // before this context existed) is fitted again here, once per upload.
+    const util::TextureLimits limits = util::TextureLimits::current();
+    const bool fits = source.fits(limits.maxSide, limits.powerOfTwo);
+    if (!fits) {
+        util::LogMessage(util::LogLevel::Warning, kTag)
+            << "picture of " << source.width << "x" << source.height
+            << " resized on the GL thread for this context";
+    }
+    const util::Image resized =
+        fits ? util::Image() : source.fittedTo(limits.maxSide, limits.powerOfTwo);
+    const util::Image& image = fits ? source : resized;
     width_ = image.width;
     height_ = image.height;
     format_ = formatOfChannels(image.channels);

@@ -22,11 +22,11 @@ public:
     /// bound on the active unit.
     Texture(int width, int height, GLenum internalFormat, GLenum format, GLenum type,
             GLenum filter);
-    /// A picture with linear filters, brought to powers of two where the context needs them. Left
-    /// bound on the active unit.
+    /// A picture with linear filters. Left bound on the active unit. The picture is expected to
+    /// fit the context's limits already (`util::TextureLimits`); one that does not is resized here.
     explicit Texture(const std::shared_ptr<util::Image>& image);
-    /// The picture of a glTF texture, decoded, with the texture's sampler. Failures are logged
-    /// with the tag "Texture". Left bound on the active unit.
+    /// The decoded picture of a glTF texture's image, with the texture's sampler; name 0 when the
+    /// image has none. Failures are logged with the tag "Texture". Left bound on the active unit.
     explicit Texture(const std::shared_ptr<gltf::Texture>& texture);
 
     /// A white 1x1 texture for units that must hold some texture, made once for each context.

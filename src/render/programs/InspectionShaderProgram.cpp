@@ -31,7 +31,7 @@ bool InspectionShaderProgram::bindShared(RenderEntry& entry, SharedTextureCache&
     if (bound != SurfaceUniforms::Bound::Anew) return *same;
 
     gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
-    const bool textured = common.diffuseTexture.texture &&
+    const bool textured = PrimitiveBinder::hasPicture(common.diffuseTexture.texture) &&
                           (alphaSource_ == AlphaSource::DiffuseTexture || common.transparent);
     if (textured) {
         materialColour_.set({1, 1, 1, 1});

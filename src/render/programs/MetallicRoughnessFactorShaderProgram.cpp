@@ -31,7 +31,7 @@ bool MetallicRoughnessFactorShaderProgram::bindPrimitive(RenderEntry& entry,
     const gltf::PBRMetallicRoughness& block = *material.pbrMetallicRoughness;
     metallicFactor_.set(block.metallicFactor);
     roughnessFactor_.set(block.roughnessFactor);
-    if (block.metallicRoughnessTexture.texture) {
+    if (PrimitiveBinder::hasPicture(block.metallicRoughnessTexture.texture)) {
         glActiveTexture(GL_TEXTURE1);
         PrimitiveBinder::bindTexture(block.metallicRoughnessTexture.texture, entry, textures);
         glActiveTexture(GL_TEXTURE0);

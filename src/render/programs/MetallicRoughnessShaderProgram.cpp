@@ -120,7 +120,7 @@ bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTex
     const gltf::PBRMetallicRoughness& block = *material.pbrMetallicRoughness;
     const auto bindOn = [&](int unit, const gltf::TextureLink& link, CachedUniform<int>& sampler,
                             CachedUniform<int>& enabled) {
-        if (!link.texture) {
+        if (!PrimitiveBinder::hasPicture(link.texture)) {
             enabled.set(0);
             return false;
         }

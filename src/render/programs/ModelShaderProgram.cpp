@@ -138,7 +138,7 @@ bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& t
     gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
     shadowOnly_.set(common.shadowOnly ? 1 : 0);
     materialColour_.set(common.diffuse);
-    if (common.diffuseTexture.texture) {
+    if (PrimitiveBinder::hasPicture(common.diffuseTexture.texture)) {
         PrimitiveBinder::bindTexture(common.diffuseTexture.texture, entry, textures,
                                      &common.transparent);
         texture_.set(0);

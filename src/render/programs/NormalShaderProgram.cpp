@@ -30,7 +30,7 @@ bool NormalShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& 
     if (!bindShared(entry, textures, buffers, &same)) return false;
     if (same || !useNormalMap_) return true;
     const gltf::NormalTextureLink& link = entry.primitive()->material->normalTexture;
-    if (link.texture) {
+    if (PrimitiveBinder::hasPicture(link.texture)) {
         glActiveTexture(GL_TEXTURE1);
         PrimitiveBinder::bindTexture(link.texture, entry, textures);
         glActiveTexture(GL_TEXTURE0);

@@ -144,6 +144,10 @@ void PrimitiveBinder::draw(const gltf::Primitive& primitive, RenderEntry& entry,
     }
 }
 
+bool PrimitiveBinder::hasPicture(const std::shared_ptr<gltf::Texture>& texture) {
+    return texture && texture->source && texture->source->decoded;
+}
+
 gles20::Texture& PrimitiveBinder::bindTexture(const std::shared_ptr<gltf::Texture>& texture,
                                               RenderEntry& entry, SharedTextureCache& shared,
                                               bool* markAlpha) {

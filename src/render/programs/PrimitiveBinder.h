@@ -79,6 +79,10 @@ public:
     static void draw(const gltf::Primitive& primitive, RenderEntry& entry,
                      SharedBufferCache& shared);
 
+    /// Whether the texture has a decoded picture to show; one without is drawn as if absent, in
+    /// its material's plain colour.
+    static bool hasPicture(const std::shared_ptr<gltf::Texture>& texture);
+
     /// The GL texture of a glTF texture, made on first use, bound on the active unit. When
     /// `markAlpha` is given and the texture is made here with an alpha channel, it is set.
     static gles20::Texture& bindTexture(const std::shared_ptr<gltf::Texture>& texture,

@@ -37,7 +37,7 @@ bool ShadowShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& 
     lastPrimitive_ = &primitive;
 
     const gltf::KHRMaterialsCommon& common = *primitive.material->khrMaterialsCommon;
-    if (common.diffuseTexture.texture && common.transparent) {
+    if (PrimitiveBinder::hasPicture(common.diffuseTexture.texture) && common.transparent) {
         materialColour_.set({1, 1, 1, common.transparency});
         glActiveTexture(GL_TEXTURE0);
         PrimitiveBinder::bindTexture(common.diffuseTexture.texture, entry, textures);
