@@ -328,8 +328,21 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
           {"/accessors/5/bufferView", "5"},
           {"/accessors/5/count", "3"}},
          Outcome::DropsPrimitive},
-        {"undrawn attribute past its view",
+        {"colours shorter than positions",
          {{"/meshes/0/primitives/1/attributes/COLOR_0", "6"},
+          {"/accessors/6",
+           R"({"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"})"}},
+         Outcome::DropsPrimitive},
+        {"colours of 32-bit integers, which GL does not draw",
+         {{"/meshes/0/primitives/1/attributes/COLOR_0", "6"},
+          {"/accessors/6",
+           R"({"bufferView": 1, "componentType": 5125, "count": 4, "type": "VEC3"})"}},
+         Outcome::DropsPrimitive},
+        {"colours of two components",
+         {{"/meshes/0/primitives/1/attributes/COLOR_0", "2"}},
+         Outcome::DropsPrimitive},
+        {"undrawn attribute past its view",
+         {{"/meshes/0/primitives/1/attributes/TEXCOORD_1", "6"},
           {"/accessors/6",
            R"({"bufferView": 2, "componentType": 5126, "count": 9, "type": "VEC2"})"}},
          Outcome::DropsAttribute},
@@ -367,7 +380,7 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
             }
         }
         if (c.outcome == Outcome::DropsAttribute) {
-            EXPECT_EQ(mesh.primitives[1].attributes.count("COLOR_0"), 0u) << c.what;
+            EXPECT_EQ(mesh.primitives[1].attributes.count("TEXCOORD_1"), 0u) << c.what;
         }
     }
 }
