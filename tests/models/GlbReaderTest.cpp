@@ -55,6 +55,18 @@ TEST(GlbReader, ScansPositionsWithoutDeclaredCorners) {
     EXPECT_THAT(model->accessors.at("4")->max, ::testing::ElementsAre(1, 2, 0));
 }
 
+TEST(GlbReader, TheBoxOfNormalizedPositionsIsTheOneDrawn) {
+    // Shorts that stand for -1..1: the declared corner 32767 is a metre, not 32767 of them.
+    QuadModel quad;
+    quad.set("/accessors/0/componentType", "5122")
+        .set("/accessors/0/normalized", "true")
+        .set("/accessors/0/max", "[32767, 0, 32767]");
+    util::BoundingBox box;
+    ASSERT_TRUE(GlTFParser().parseBinary(quad.glb(), &box));
+    EXPECT_EQ(box.min, util::Vec3(5, 0, 0));
+    EXPECT_EQ(box.max, util::Vec3(6, 2, 1));
+}
+
 TEST(GlbReader, ChecksCostTimeInProportionToTheBytes) {
     // A thousand primitives, each with indices of its own that claim the whole body.
     constexpr int kPrimitives = 1000;
