@@ -33,6 +33,8 @@ struct RenderEntry {
     BufferCache bufferCache;
     /// Which filing of its node made the entry; the queue drops entries of an earlier one.
     uint64_t filing = 0;
+    /// The place of the entry in the order of filing, over the whole queue.
+    uint64_t sequence = 0;
     /// Its textures are made, or the frame's upload budget has room for them; until then the
     /// entry is not drawn. Cleared with the caches.
     bool uploaded = false;

@@ -52,14 +52,9 @@ bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, b
     return moved;
 }
 
-/// Entries of one material, and of one primitive within it, follow each other.
-bool byMaterial(const RenderEntry& a, const RenderEntry& b) {
-    const gltf::Primitive* pa = a.primitive();
-    const gltf::Primitive* pb = b.primitive();
-    const gltf::Material* ma = pa ? pa->material.get() : nullptr;
-    const gltf::Material* mb = pb ? pb->material.get() : nullptr;
-    if (ma != mb) return std::less<>()(ma, mb);
-    return std::less<>()(pa, pb);
+const gltf::Material* materialOf(const RenderEntry& entry) {
+    const gltf::Primitive* primitive = entry.primitive();
+    return primitive ? primitive->material.get() : nullptr;
 }
 
 float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
@@ -115,7 +110,7 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
     for (const std::shared_ptr<gltf::Mesh>& mesh : content->meshes) {
         if (!mesh) continue;
         for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing};
+            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing, ++lastSequence_};
             if (cutSection) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
@@ -186,7 +181,7 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     takeOutRemoved();
     refileChangedMaterials();
     if (!opaqueSorted_) {
-        std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
+        sortOpaque();
         opaqueSorted_ = true;
     }
     if (!noBlend) {
@@ -225,12 +220,31 @@ void RenderQueue::refileChangedMaterials() {
     }
 }
 
+void RenderQueue::sortOpaque() {
+    // Entries of one material follow each other. The materials rank by their first entry, and
+    // entries keep the order of their filing, not the order in which the allocator placed their
+    // objects: faces at equal depth then cover each other alike in every run.
+    std::unordered_map<const gltf::Material*, uint64_t> rank;
+    for (const Entry& entry : opaqueEntries_) {
+        const auto [found, added] = rank.try_emplace(materialOf(entry), entry.sequence);
+        if (!added) found->second = std::min(found->second, entry.sequence);
+    }
+    std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
+              [&rank](const Entry& a, const Entry& b) {
+                  const uint64_t ra = rank[materialOf(a)];
+                  const uint64_t rb = rank[materialOf(b)];
+                  return ra != rb ? ra < rb : a.sequence < b.sequence;
+              });
+}
+
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {
     const util::Vec3 eye = cameraWorld.origin();
-    std::sort(transparentEntries_.begin(), transparentEntries_.end(),
-              [&eye](const Entry& a, const Entry& b) {
-                  return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
-              });
+    // Stable, so that the primitives of one node, which stand at one distance, blend in the order
+    // of their mesh and not in an order that depends on when other downloads arrived.
+    std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
+                     [&eye](const Entry& a, const Entry& b) {
+                         return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
+                     });
     lastCameraWorld_ = cameraWorld;
     transparentChanged_ = false;
 }

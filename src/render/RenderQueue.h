@@ -84,6 +84,7 @@ private:
     /// Moves entries whose material drawing has marked transparent since filing to the right
     /// list.
     void refileChangedMaterials();
+    void sortOpaque();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
@@ -99,6 +100,7 @@ private:
     /// before the lists are read, so that removing or refiling a node costs no search.
     std::unordered_map<const scenegraph::Node*, uint64_t> filings_;
     uint64_t lastFiling_ = 0;
+    uint64_t lastSequence_ = 0;
     bool entriesRemoved_ = false;
     bool opaqueSorted_ = true;
     bool transparentChanged_ = false;
