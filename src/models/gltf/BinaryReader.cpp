@@ -127,12 +127,16 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
         document.reset();
         return nullptr;
     }
+    setMeshBounds();
+    if (bounds) accumulateSceneBounds(*bounds);
+    return document;
+}
+
+void GlTFParser::setMeshBounds() {
     // Once, here, before the document can be shared: readers of a shared mesh write nothing.
     for (const auto& [id, mesh] : document->meshes) {
         if (mesh) mesh->updateBoundingBox();
     }
-    if (bounds) accumulateSceneBounds(*bounds);
-    return document;
 }
 
 bool GlTFParser::bytesFit() {

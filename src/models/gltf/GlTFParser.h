@@ -97,6 +97,8 @@ private:
     static bool sizeFits(const util::JsonValue& root);
     bool hierarchyFits() const;
     bool bytesFit();
+    /// Sets the bounds of every mesh of the document, which its readers then only read.
+    void setMeshBounds();
     void accumulateSceneBounds(util::BoundingBox& bounds);
 
     /// The nodes being read, by id: a reference to one of them would close a cycle.
