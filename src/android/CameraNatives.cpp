@@ -31,8 +31,7 @@ std::shared_ptr<WalkthroughCameraController> walkthrough(jlong handle) {
 /// A new handle to a new controller, held as `CameraController`.
 template <class Controller>
 jlong newController() {
-    std::shared_ptr<CameraController> controller = std::make_shared<Controller>();
-    return kv::jni::makeHandle(std::move(controller));
+    return kv::jni::newHandle<Controller, CameraController>();
 }
 
 std::array<float, kMatrixSize> matrixOf(JNIEnv* env, jfloatArray array) {

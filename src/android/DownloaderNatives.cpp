@@ -30,10 +30,7 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL
 Java_com_korvandel_ziraravuverazev_util_OkHttpDownloader_alloc(JNIEnv* env, jobject self) {
-    return guarded(env, [&] {
-        std::shared_ptr<Http> client = std::make_shared<OkHttpDownloader>(env, self);
-        return kv::jni::makeHandle(std::move(client));
-    });
+    return guarded(env, [&] { return kv::jni::newHandle<OkHttpDownloader, Http>(env, self); });
 }
 
 JNIEXPORT void JNICALL

@@ -36,6 +36,15 @@ jlong makeHandle(std::shared_ptr<Held> object) {
     return static_cast<jlong>(reinterpret_cast<intptr_t>(holder.release()));
 }
 
+/// A new handle to a new `T` made from `args`, held as `Held`. The object is allocated on its
+/// own, apart from the shared pointer's control block, so that its memory goes when it dies even
+/// while weak references (those of its downloads' callbacks) keep the control block.
+template <class T, class Held = T, class... Args>
+jlong newHandle(Args&&... args) {
+    std::shared_ptr<Held> object(std::make_unique<T>(std::forward<Args>(args)...));
+    return makeHandle(std::move(object));
+}
+
 /// A share of the handle's object, for the duration of a call.
 template <class Held>
 std::shared_ptr<Held> fromHandle(jlong handle) {

@@ -63,7 +63,7 @@ extern "C" {
 JNIEXPORT jlong JNICALL KV_RENDERER(alloc)(JNIEnv* env, jclass, jobject downloader) {
     return guarded(env, [&] {
         auto http = kv::jni::unwrap<kv::util::Http>(env, downloader);
-        return kv::jni::makeHandle(std::make_shared<FloorplanRenderer>(std::move(http)));
+        return kv::jni::newHandle<FloorplanRenderer>(std::move(http));
     });
 }
 

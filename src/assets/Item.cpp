@@ -192,6 +192,16 @@ std::pair<std::string, std::string> chooseUrls(const engine::Asset& asset,
     return {std::move(model), std::move(fallback)};
 }
 
+/// Every root of the scene under one node: the root itself when it is the only one.
+std::shared_ptr<gltf::Node> allRoots(const gltf::Scene& scene) {
+    if (scene.nodes.size() == 1) return scene.nodes.front();
+    auto wrapper = std::make_shared<gltf::Node>();
+    for (const auto& root : scene.nodes) {
+        if (root) wrapper->children.push_back(root);
+    }
+    return wrapper;
+}
+
 /// The node that stands a y-up model upright in the z-up item layers.
 std::shared_ptr<gltf::Node> standUp(const gltf::Scene& scene) {
     auto upright = std::make_shared<gltf::Node>();
@@ -271,7 +281,9 @@ Item::Item(const engine::model::Object& object, const engine::Asset& asset)
     isGlb_ = AssetManager::isGlbUrl(url);
     if (isGlb_) {
         bounds_.extend(asset.bboxMin / 100).extend(asset.bboxMax / 100);
-        if (size.z == 0) size.z = (bounds_.max.z - bounds_.min.z) * 100;
+        // The height lies along the box's y at the levels whose catalogue boxes are y-up.
+        const Vec3 extent = bounds_.max - bounds_.min;
+        if (size.z == 0) size.z = (hasYUp(level) ? extent.y : extent.z) * 100;
     }
 }
 
@@ -358,24 +370,30 @@ void Item::showModel(const std::shared_ptr<gltf::GlTF>& model, const util::Bound
 void Item::attachModel(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
                        const std::shared_ptr<util::AsyncDoneHandler>& counter) {
     std::map<std::string, std::string> swaps;
+    std::shared_ptr<gltf::Node> content;
     {
         // Also the copies read the cached model under the lock: drawing writes into materials.
         const scenegraph::SceneLock lock = node->lockScene();
-        attachModelLocked(model, box);
+        content = prepareModel(model, box);
         if (!isOpening) swaps = materialSwaps();
     }
+    // Swaps that need no download are in place before the node shows the model, so that no frame
+    // shows a part that a swap hides or recolours.
     for (const auto& [name, id] : swaps) setMaterialInternal(name, id, counter);
+    node->setGltfNode(content);
 }
 
-void Item::attachModelLocked(const std::shared_ptr<gltf::GlTF>& model,
-                             const util::BoundingBox& box) {
+std::shared_ptr<gltf::Node> Item::prepareModel(const std::shared_ptr<gltf::GlTF>& model,
+                                               const util::BoundingBox& box) {
     {
         const std::lock_guard lock(mutex_);
         if (isOpening || bounds_.empty) bounds_ = box;
-        stoodUp_ = !isOpening && isGlb_ && model->version.compare(0, 2, "1.") != 0;
+        // At the levels with y-up catalogue boxes the placement turns the model up itself.
+        stoodUp_ =
+            !isOpening && isGlb_ && !hasYUp(level) && model->version.compare(0, 2, "1.") != 0;
     }
     updateTransformLocked();
-    node->setGltfNode(isOpening ? fittedOpening(*model->scene) : itemContent(*model));
+    return isOpening ? fittedOpening(*model->scene) : itemContent(*model);
 }
 
 std::shared_ptr<gltf::Node> Item::fittedOpening(const gltf::Scene& scene) const {
@@ -383,8 +401,7 @@ std::shared_ptr<gltf::Node> Item::fittedOpening(const gltf::Scene& scene) const 
     BoundsByName boundsByName;
     MaterialCopies materialCopies;
     util::BoundingBox treeBox;
-    auto root =
-        copyNodeTree(scene.nodes.front(), nodesByName, boundsByName, materialCopies, treeBox);
+    auto root = copyNodeTree(allRoots(scene), nodesByName, boundsByName, materialCopies, treeBox);
     if (!nodesByName.empty()) stretchOpening(nodesByName, boundsByName, size);
 
     std::map<std::string, std::shared_ptr<gltf::Material>> materialsByName;
@@ -405,7 +422,7 @@ std::shared_ptr<gltf::Node> Item::itemContent(const gltf::GlTF& model) {
         const std::lock_guard lock(mutex_);
         return stoodUp_;
     }();
-    std::shared_ptr<gltf::Node> root = stoodUp ? standUp(*model.scene) : model.scene->nodes.front();
+    std::shared_ptr<gltf::Node> root = stoodUp ? standUp(*model.scene) : allRoots(*model.scene);
     const bool swaps = !materialSwaps().empty();
     const bool lamps = !model.lights.empty() && light;
     // Only what the item changes is copied; otherwise it shows the cached nodes themselves.
@@ -471,14 +488,9 @@ Mat4 Item::openingMatrix(const util::BoundingBox& box) const {
 }
 
 Mat4 Item::catalogueMatrix(const util::BoundingBox& box) const {
-    const bool stoodUp = [this] {
-        const std::lock_guard lock(mutex_);
-        return stoodUp_;
-    }();
-    // A y-up model of these levels that was already stood up (its catalogue box too) is placed by
-    // the same rule in the z-up frame; turning it up again would lay it on its back.
-    const bool yUp = hasYUp(level) && !stoodUp;
-    const bool standing = hasYUp(level) && stoodUp;
+    // Models of these levels are never stood up at attachment: this turn stands them up once, and
+    // their catalogue box is read y-up.
+    const bool yUp = hasYUp(level);
     const Vec3 c = box.center();
     const Vec3 e = (box.max - box.min) * 100;
     Vec3 k;
@@ -489,7 +501,7 @@ Mat4 Item::catalogueMatrix(const util::BoundingBox& box) const {
         if (mirror[1] != 0) k.z = -k.z;
     } else {
         k = {fit(size.x, e.x), fit(size.y, e.y), fit(size.z, e.z)};
-        offset = {-c.x, -c.y, standing ? -box.min.z : 0};
+        offset = {-c.x, -c.y, 0};
         if (mirror[1] != 0) k.y = -k.y;
     }
     if (mirror[0] != 0) k.x = -k.x;
@@ -497,9 +509,7 @@ Mat4 Item::catalogueMatrix(const util::BoundingBox& box) const {
     const float h = (level == -2 ? -size.z : size.z) / 200;
     const Mat4 tilted = placement() * translation({0, 0, h}) * turn(rotation.y, kYAxis) *
                         turn(rotation.x, kXAxis) * translation({0, 0, -h});
-    // Rz(180) is the upright turn's Ry(180) seen in the z-up frame.
-    const Mat4 turned = yUp ? tilted * kUpright : standing ? tilted * turn(180, kZAxis) : tilted;
-    return turned * Mat4::scaling(k) * translation(offset);
+    return (yUp ? tilted * kUpright : tilted) * Mat4::scaling(k) * translation(offset);
 }
 
 void Item::setMaterial(const std::string& materialName, const std::string& materialId) {

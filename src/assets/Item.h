@@ -105,8 +105,11 @@ private:
     void showModel(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box,
                    const std::string& shownUrl, const std::function<void()>& onDone);
     void loadModel(const std::string& modelUrl, bool isFallback, std::function<void()> onDone);
-    void attachModelLocked(const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox& box);
-    /// A copy of the first root, stretched to the opening and coloured.
+    /// Settles the bounds and the placement and gives the tree to show, not shown yet. With the
+    /// scene lock held.
+    std::shared_ptr<gltf::Node> prepareModel(const std::shared_ptr<gltf::GlTF>& model,
+                                             const util::BoundingBox& box);
+    /// A copy of the scene's roots, stretched to the opening and coloured.
     std::shared_ptr<gltf::Node> fittedOpening(const gltf::Scene& scene) const;
     /// The tree to show: stood up when it has y up, and copied when the item changes it.
     std::shared_ptr<gltf::Node> itemContent(const gltf::GlTF& model);
@@ -129,7 +132,8 @@ private:
     std::weak_ptr<engine::ResourceManager> resourceManager_;
     util::BoundingBox bounds_;
     bool isGlb_ = false;
-    /// The attached model had y up and was stood up into the item layers' z-up frame.
+    /// The attached model had y up and was stood up into the item layers' z-up frame; never at
+    /// the levels whose placement turns the model up itself.
     bool stoodUp_ = false;
     std::map<std::string, std::string> materialSwaps_;
     std::map<std::string, std::vector<MaterialSlot>> materialSlots_;

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kExtensionNames[] = {
     "KHR_texture_transform",      "KHR_lights_punctual",    "KHR_materials_ior",
     "KHR_materials_transmission", "KHR_materials_specular", "KHR_materials_volume",
-    "KHR_materials_clearcoat",    "KHR_materials_sheen",
+    "KHR_materials_clearcoat",    "KHR_materials_sheen",    "KHR_mesh_quantization",
 };
 
 /// White, fully rough and metallic: what glTF assumes of a primitive that names no material.
@@ -70,6 +70,12 @@ rapidjson::Value ExportWriter::document() {
             used.PushBack(rapidjson::StringRef(extensionName(Extension(i))), allocator_);
     }
     if (!used.Empty()) add(top, "extensionsUsed", std::move(used));
+    // Quantized geometry cannot be read by anyone who does not know the extension.
+    if (extensionsUsed_[MeshQuantization]) {
+        Value required = array();
+        required.PushBack(rapidjson::StringRef(extensionName(MeshQuantization)), allocator_);
+        add(top, "extensionsRequired", std::move(required));
+    }
 
     Value scene = object();
     if (!sceneNodes_.Empty()) add(scene, "nodes", std::move(sceneNodes_));

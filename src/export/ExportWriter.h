@@ -58,6 +58,7 @@ private:
         MaterialsVolume,
         MaterialsClearcoat,
         MaterialsSheen,
+        MeshQuantization,
         ExtensionCount
     };
     static const char* extensionName(Extension extension);

@@ -28,11 +28,83 @@ bool hasElements(const Accessor& accessor) {
     return AccessorData(accessor).count() > 0;
 }
 
-/// A primitive that glTF can hold: it has positions, draws at least one shape, its indices name
-/// existing vertices, and every accessor of it has elements, all inside its buffer.
+/// How glTF 2.0 can hold an attribute: in its core, only with quantized geometry, or not at all.
+enum class AttributeFit { Core, Quantized, None };
+
+/// "NAME_n" with a decimal index n: whether `name` is that, for the `base` given.
+bool isIndexed(const std::string& name, const char* base) {
+    const size_t length = std::strlen(base);
+    if (name.size() <= length + 1 || name.compare(0, length, base) != 0 || name[length] != '_') {
+        return false;
+    }
+    for (size_t i = length + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
+}
+
+/// glTF 2.0 lays vertex data out in steps of four bytes: elements start on a four-byte boundary
+/// and the stride is a multiple of four, within the largest stride it allows.
+bool isVertexLayout(const Accessor& accessor) {
+    constexpr int kAlignment = 4;
+    constexpr int kMaxStride = 252;
+    const int stride = accessor.byteStride ? accessor.byteStride : elementSize(accessor);
+    const int start = accessor.bufferView->byteOffset + accessor.byteOffset;
+    return stride >= kAlignment && stride <= kMaxStride && stride % kAlignment == 0 &&
+           start % kAlignment == 0;
+}
+
+/// The formats that glTF 2.0 allows each attribute semantic, and with KHR_mesh_quantization. A
+/// semantic of glTF 1.0 that 2.0 does not know (its skins' JOINT and WEIGHT) fits none, nor data
+/// laid out in steps that vertex data cannot take.
+AttributeFit attributeFit(const std::string& name, const Accessor& accessor) {
+    using Type = AccessorType;
+    if (!accessor.bufferView || !isVertexLayout(accessor)) return AttributeFit::None;
+    const int c = accessor.componentType;
+    const bool normalized = accessor.normalized && c != kFloat;
+    const bool isFloat = c == kFloat;
+    const bool byteOrShort = c == kByte || c == kShort;
+    const bool unsignedByteOrShort = c == kUnsignedByte || c == kUnsignedShort;
+    const auto fit = [](bool core, bool quantized) {
+        return core ? AttributeFit::Core : quantized ? AttributeFit::Quantized : AttributeFit::None;
+    };
+    const Type type = accessor.type;
+    if (!name.empty() && name[0] == '_') return AttributeFit::Core;  // an application's own
+    if (name == "POSITION") {
+        return type != Type::VEC3 ? AttributeFit::None
+                                  : fit(isFloat, byteOrShort || unsignedByteOrShort);
+    }
+    if (name == "NORMAL" || name == "TANGENT") {
+        const Type wanted = name == "NORMAL" ? Type::VEC3 : Type::VEC4;
+        return type != wanted ? AttributeFit::None : fit(isFloat, byteOrShort && normalized);
+    }
+    if (isIndexed(name, "TEXCOORD")) {
+        return type != Type::VEC2 ? AttributeFit::None
+                                  : fit(isFloat || (unsignedByteOrShort && normalized),
+                                        byteOrShort || unsignedByteOrShort);
+    }
+    if (isIndexed(name, "COLOR")) {
+        const bool shape = type == Type::VEC3 || type == Type::VEC4;
+        return fit(shape && (isFloat || (unsignedByteOrShort && normalized)), false);
+    }
+    if (isIndexed(name, "JOINTS")) {
+        return fit(type == Type::VEC4 && unsignedByteOrShort && !normalized, false);
+    }
+    if (isIndexed(name, "WEIGHTS")) {
+        return type != Type::VEC4
+                   ? AttributeFit::None
+                   : fit(isFloat || (unsignedByteOrShort && normalized), byteOrShort && normalized);
+    }
+    return AttributeFit::None;
+}
+
+/// A primitive that glTF can hold: it has positions of a format glTF allows, draws at least one
+/// shape, its indices name existing vertices, and every accessor of it has elements, all inside
+/// its buffer.
 bool isWritable(const Primitive& primitive) {
     const auto position = primitive.attributes.find("POSITION");
     if (position == primitive.attributes.end() || !position->second) return false;
+    if (attributeFit("POSITION", *position->second) == AttributeFit::None) return false;
     for (const auto& [name, accessor] : primitive.attributes) {
         if (accessor && !hasElements(*accessor)) return false;
     }
@@ -84,6 +156,10 @@ int ExportWriter::writeMesh(const std::shared_ptr<Mesh>& mesh) {
         Value attributes = this->object();
         for (const auto& [name, accessor] : primitive.attributes) {
             if (!accessor) continue;
+            // What glTF 2.0 cannot hold is left out; drawing needs none of it.
+            const AttributeFit fit = attributeFit(name, *accessor);
+            if (fit == AttributeFit::None) continue;
+            if (fit == AttributeFit::Quantized) extensionsUsed_[MeshQuantization] = true;
             attributes.AddMember(
                 text(name), Value(writeAccessor(accessor, name == "POSITION", true)), allocator_);
         }
@@ -121,6 +197,7 @@ int ExportWriter::writeAccessor(const std::shared_ptr<Accessor>& accessor, bool 
     add(object, "byteOffset", accessor->byteOffset);
     add(object, "componentType", accessor->componentType);
     add(object, "count", accessor->count);
+    if (accessor->normalized && accessor->componentType != kFloat) add(object, "normalized", true);
     add(object, "type", Value(rapidjson::StringRef(typeName(accessor->type))));
     if (recomputeBounds) {
         const Bounds bounds = computeBounds(*accessor);

@@ -16,9 +16,10 @@ using gles20::GlContext;
 const gles20::OffscreenTarget::Format kMaskFormat{GL_RGB, GL_NEAREST, false};
 constexpr float kMinimumOpacity = 0.5f;
 
-/// Clear parts of an item are not part of its silhouette.
+/// Clear parts of an item are not part of its silhouette. A primitive without a material is drawn
+/// in the default one, opaque white.
 bool isMasked(const gltf::Primitive& primitive) {
-    if (!primitive.material) return false;
+    if (!primitive.material) return true;
     const auto& common = primitive.material->khrMaterialsCommon;
     return !common ||
            (common->transparency >= kMinimumOpacity && common->diffuse.w >= kMinimumOpacity);

@@ -33,6 +33,8 @@ struct RenderEntry {
     BufferCache bufferCache;
     /// Which filing of its node made the entry; the queue drops entries of an earlier one.
     uint64_t filing = 0;
+    /// The place of the entry in the order of filing, over the whole queue.
+    uint64_t sequence = 0;
     /// Its textures are made, or the frame's upload budget has room for them; until then the
     /// entry is not drawn. Cleared with the caches.
     bool uploaded = false;
@@ -42,6 +44,14 @@ struct RenderEntry {
         const auto index = static_cast<size_t>(primitiveIndex);
         return mesh && index < mesh->primitives.size() ? &mesh->primitives[index] : nullptr;
     }
+
+    /// The material the primitive is drawn with: its own, or the default material of glTF for a
+    /// primitive that has none. Call only while `primitive` is not null.
+    const std::shared_ptr<gltf::Material>& material() const;
 };
+
+/// The material of glTF for primitives without one: white, metallic 1 and roughness 1, a plain
+/// white surface to the Phong-style programs. One object for the process, never changed.
+const std::shared_ptr<gltf::Material>& defaultDrawMaterial();
 
 }  // namespace kv::viewer::rendering

@@ -21,18 +21,41 @@ bool isCutSection(const scenegraph::Node& node) {
            node.cutSectionRole == CutSectionRole::Cap;
 }
 
-bool isTransparent(const gltf::KHRMaterialsCommon& common) {
-    return common.transparent || common.transparency < 1.0f || common.shadowOnly;
+/// Drawn blended, far to near: see-through materials and those that only catch shadows. A cut-out
+/// (alpha mode mask) is drawn whole or not at all, so it stays with the opaque entries.
+bool drawsBlended(const gltf::Material& material) {
+    const gltf::KHRMaterialsCommon& common = *material.khrMaterialsCommon;
+    if (common.shadowOnly) return true;
+    if (material.alphaMode == gltf::AlphaMode::MASK) return false;
+    return common.transparent || common.transparency < 1.0f;
 }
 
-/// Entries of one material, and of one primitive within it, follow each other.
-bool byMaterial(const RenderEntry& a, const RenderEntry& b) {
-    const gltf::Primitive* pa = a.primitive();
-    const gltf::Primitive* pb = b.primitive();
-    const gltf::Material* ma = pa ? pa->material.get() : nullptr;
-    const gltf::Material* mb = pb ? pb->material.get() : nullptr;
-    if (ma != mb) return std::less<>()(ma, mb);
-    return std::less<>()(pa, pb);
+/// Moves the entries of `from` whose material now says `blended` to the end of `to`, keeping the
+/// order of the others. True when any moved.
+bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, bool blended) {
+    const auto misfiled = [blended](const RenderEntry& entry) {
+        if (!entry.primitive()) return false;
+        const gltf::Material& material = *entry.material();
+        return material.khrMaterialsCommon && drawsBlended(material) == blended;
+    };
+    auto kept = from.begin();
+    bool moved = false;
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (misfiled(*it)) {
+            to.push_back(std::move(*it));
+            moved = true;
+        } else {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    from.erase(kept, from.end());
+    return moved;
+}
+
+const gltf::Material* materialOf(const RenderEntry& entry) {
+    const gltf::Primitive* primitive = entry.primitive();
+    return primitive ? primitive->material.get() : nullptr;
 }
 
 float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
@@ -42,9 +65,7 @@ float squaredDistance(const util::Vec3& from, const scenegraph::Node& node) {
 /// Programs draw only primitives whose material has the common record.
 const gltf::Primitive* drawablePrimitive(const RenderEntry& entry) {
     const gltf::Primitive* primitive = entry.primitive();
-    if (!primitive || !primitive->material || !primitive->material->khrMaterialsCommon) {
-        return nullptr;
-    }
+    if (!primitive || !entry.material()->khrMaterialsCommon) return nullptr;
     return primitive;
 }
 
@@ -90,15 +111,15 @@ void RenderQueue::file(const std::shared_ptr<scenegraph::Node>& node) {
     for (const std::shared_ptr<gltf::Mesh>& mesh : content->meshes) {
         if (!mesh) continue;
         for (size_t i = 0; i < mesh->primitives.size(); ++i) {
-            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing};
+            Entry entry{node, mesh, static_cast<int>(i), {}, {}, filing, ++lastSequence_};
             if (cutSection) {
                 cutSectionEntries_.push_back(std::move(entry));
                 continue;
             }
-            const std::shared_ptr<gltf::Material>& material = mesh->primitives[i].material;
+            const gltf::Material& material = *entry.material();
             // Without the common record no program can draw it.
-            if (!material || !material->khrMaterialsCommon) continue;
-            if (isTransparent(*material->khrMaterialsCommon)) {
+            if (!material.khrMaterialsCommon) continue;
+            if (drawsBlended(material)) {
                 transparentEntries_.push_back(std::move(entry));
                 transparentChanged_ = true;
             } else {
@@ -159,8 +180,9 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
 
     const std::lock_guard lock(mutex_);
     takeOutRemoved();
+    refileChangedMaterials();
     if (!opaqueSorted_) {
-        std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), byMaterial);
+        sortOpaque();
         opaqueSorted_ = true;
     }
     if (!noBlend) {
@@ -184,12 +206,46 @@ void RenderQueue::render(const std::shared_ptr<scenegraph::Camera>& camera,
     removedEntries_.clear();
 }
 
+void RenderQueue::refileChangedMaterials() {
+    // Materials change after filing: the first draw of a texture with alpha marks its material
+    // transparent. Every entry of such a material moves before the next draw, so that all items
+    // of one model look alike. (Primitives given another material are filed again by their
+    // node.) Only a mark since the last look costs a pass over the lists.
+    const uint64_t marks = PrimitiveBinder::transparencyMarks();
+    if (marks == transparencyMarksSeen_) return;
+    transparencyMarksSeen_ = marks;
+    if (moveFiledAs(opaqueEntries_, transparentEntries_, true)) transparentChanged_ = true;
+    if (moveFiledAs(transparentEntries_, opaqueEntries_, false)) {
+        opaqueSorted_ = false;
+        transparentChanged_ = true;
+    }
+}
+
+void RenderQueue::sortOpaque() {
+    // Entries of one material follow each other. The materials rank by their first entry, and
+    // entries keep the order of their filing, not the order in which the allocator placed their
+    // objects: faces at equal depth then cover each other alike in every run.
+    std::unordered_map<const gltf::Material*, uint64_t> rank;
+    for (const Entry& entry : opaqueEntries_) {
+        const auto [found, added] = rank.try_emplace(materialOf(entry), entry.sequence);
+        if (!added) found->second = std::min(found->second, entry.sequence);
+    }
+    std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
+              [&rank](const Entry& a, const Entry& b) {
+                  const uint64_t ra = rank[materialOf(a)];
+                  const uint64_t rb = rank[materialOf(b)];
+                  return ra != rb ? ra < rb : a.sequence < b.sequence;
+              });
+}
+
 void RenderQueue::sortTransparent(const util::Mat4& cameraWorld) {
     const util::Vec3 eye = cameraWorld.origin();
-    std::sort(transparentEntries_.begin(), transparentEntries_.end(),
-              [&eye](const Entry& a, const Entry& b) {
-                  return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
-              });
+    // Stable, so that the primitives of one node, which stand at one distance, blend in the order
+    // of their mesh and not in an order that depends on when other downloads arrived.
+    std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
+                     [&eye](const Entry& a, const Entry& b) {
+                         return squaredDistance(eye, *a.node) > squaredDistance(eye, *b.node);
+                     });
     lastCameraWorld_ = cameraWorld;
     transparentChanged_ = false;
 }
@@ -255,7 +311,7 @@ void RenderQueue::beginFrame(size_t uploadBytes) {
 bool RenderQueue::takeUploads(Entry& entry) {
     // Every texture that a program binds, each once: the common record is derived from the
     // metallic-roughness block (or that block from the record), and both show the same texture.
-    const gltf::Material& material = *entry.primitive()->material;
+    const gltf::Material& material = *entry.material();
     std::array<const gltf::Texture*, 4> counted{};
     size_t countedCount = 0;
     size_t bytes = 0;

@@ -81,6 +81,10 @@ private:
     void file(const std::shared_ptr<scenegraph::Node>& node);
     /// Moves the entries of removed and refiled nodes to `removedEntries_`.
     void takeOutRemoved();
+    /// Moves entries whose material drawing has marked transparent since filing to the right
+    /// list.
+    void refileChangedMaterials();
+    void sortOpaque();
     void sortTransparent(const util::Mat4& cameraWorld);
     void drawCutSection(ShaderProgram& program);
     void drawEntry(Entry& entry, ShaderProgram& program, bool shadowPass);
@@ -96,9 +100,12 @@ private:
     /// before the lists are read, so that removing or refiling a node costs no search.
     std::unordered_map<const scenegraph::Node*, uint64_t> filings_;
     uint64_t lastFiling_ = 0;
+    uint64_t lastSequence_ = 0;
     bool entriesRemoved_ = false;
     bool opaqueSorted_ = true;
     bool transparentChanged_ = false;
+    /// `PrimitiveBinder::transparencyMarks` when the lists were last checked against materials.
+    uint64_t transparencyMarksSeen_ = 0;
     std::optional<util::Mat4> lastCameraWorld_;
     SharedTextureCache sharedTextureCache_;
     SharedBufferCache sharedBufferCache_;

@@ -97,8 +97,15 @@ util::Mat4 quarterTurnAboutX() {
 /// Swaps replace materials in the copied primitives only, so the materials stay shared.
 std::shared_ptr<gltf::Node> copyContent(const gltf::GlTF& model) {
     const auto& roots = model.scene->nodes;
-    // A glTF 1.0 product has its whole model under its first root.
-    if (model.version.rfind("1.", 0) == 0) return copyGltfNode(roots.front());
+    // A glTF 1.0 product is z-up already; with one root it is shown as that root.
+    if (model.version.rfind("1.", 0) == 0) {
+        if (roots.size() == 1) return copyGltfNode(roots.front());
+        auto all = std::make_shared<gltf::Node>();
+        for (const auto& root : roots) {
+            if (root) all->children.push_back(copyGltfNode(root));
+        }
+        return all;
+    }
     auto standing = std::make_shared<gltf::Node>();
     standing->matrix = quarterTurnAboutX();
     for (const auto& root : roots) {
@@ -139,9 +146,13 @@ void placeCamera(AssetRenderContext& scene, const Params& params, int scale,
         const float largest = std::max({extent.x, extent.y, extent.z});
         const float centreHeight = (box.min.z + box.max.z) / 2.0f;
         const float distance = largest / kTanHalfFov;
+        // Looks at the middle of the model, also of one that does not stand on the origin: the
+        // box's x and y lie along the picture scene's x and -z.
+        const util::Vec3 middle = box.center();
+        const util::Vec3 target(middle.x, centreHeight, -middle.y);
         camera.setPerspective(kPerspectiveFov, 1.0f, kNearPlane,
-                              farPlaneFor(distance + std::abs(centreHeight), reach));
-        camera.translate({0.0f, centreHeight, 0.0f});
+                              farPlaneFor(distance + util::length(target), reach));
+        camera.translate(target);
         camera.rotate(-kViewTurn, {0.0f, 1.0f, 0.0f});
         camera.rotate(kViewTurn, {-1.0f, 0.0f, 0.0f});
         camera.translate({0.0f, 0.0f, distance});

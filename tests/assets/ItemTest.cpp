@@ -215,6 +215,12 @@ TEST(ItemConstruction, TagsItsNodeAndTakesItsHeightFromTheCatalogue) {
     EXPECT_TRUE(door.isOpening);
     EXPECT_EQ(door.node->extras.size(), 3u);
     EXPECT_EQ(door.node->extras.count("kv_name"), 0u);
+
+    // The catalogue boxes of levels 3 and -1 are y-up: their height is the box's y.
+    for (const int level : {3, -1}) {
+        const Item upright(sofa, glbAsset("s.glb", {-30, 0, -20}, {50, 80, 40}, level));
+        EXPECT_FLOAT_EQ(upright.size.z, 80) << level;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,7 +342,8 @@ BoundingBox designBox(const Object& o) {
 
 TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
     // glTF 2.0 models have y up and stand up in the item layers, their catalogue box given in
-    // that frame; level 3 of glTF 1.0 is a y-up model whose catalogue box is y-up too.
+    // that frame; at levels 3 and -1 the model and its catalogue box are y-up whatever the
+    // version, and the placement stands them up once.
     struct Model {
         int level;
         std::string version;
@@ -347,8 +354,9 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
         {0, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {-2, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
         {3, "1.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
-        {-1, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
-        {3, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, -40, 0}, {50, 20, 80}},
+        {-1, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
+        {3, "2.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
+        {-1, "1.0", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f}, {-30, 0, -20}, {50, 80, 40}},
     };
     for (const Model& m : models) {
         for (const float turn : {0.f, 90.f, 270.f}) {
@@ -369,6 +377,46 @@ TEST_F(Fixture, GlbModelsLandWhereTheDesignPutsThemAtEveryLevelTurnAndMirror) {
     }
 }
 
+BoundingBox partBox(Scenegraph& scene, const std::shared_ptr<scenegraph::Node>& node,
+                    const std::string& suffix);
+
+TEST_F(Fixture, AYUpCatalogueRecordGivesTheDesignsSizeForBothVersions) {
+    // One record, a y-up box from (-30, 0, -20) to (50, 80, 40) cm, for a design 80 x 60 x 80 cm:
+    // the model fills the design's box and stands on the floor, as glTF 1.0 and as glTF 2.0.
+    for (const int level : {3, -1}) {
+        for (const std::string version : {"1.0", "2.0"}) {
+            Object o = object();
+            o.size = {0.8f, 0.6f, 0.8f};
+            auto item = place(o, glbAsset("m.glb", {-30, 0, -20}, {50, 80, 40}, level));
+            item->attachModel(
+                document(version, {boxNode("body", {-0.3f, 0, -0.2f}, {0.5f, 0.8f, 0.4f})}), {},
+                nullptr);
+            EXPECT_THAT(worldBox(*item), IsNear(designBox(o), 1e-4f)) << level << " " << version;
+            scene.removeNode(item->node);
+        }
+    }
+}
+
+TEST_F(Fixture, EveryRootOfTheSceneIsShown) {
+    // Nothing lies under the first root of this glTF 1.0 model; its geometry is the other roots.
+    auto camera = test::meshNode({}, "camera");
+    auto model = document("1.0", {camera, boxNode("left", {0, 0, 0}, {0.5f, 1, 1}),
+                                  boxNode("right", {0.5f, 0, 0}, {1, 1, 1})});
+    for (const std::string type : {"furniture", "window"}) {
+        Object o = object(type);
+        auto item = place(o, glbAsset("m.bin", {}, {}));
+        item->attachModel(model, {false, {0, 0, 0}, {1, 1, 1}}, nullptr);
+        scene.update(0);
+        EXPECT_FALSE(partBox(scene, item->node, "left").empty) << type;
+        EXPECT_FALSE(partBox(scene, item->node, "right").empty) << type;
+        scene.removeNode(item->node);
+    }
+    // A model of one root shows that root itself.
+    auto single = place(object(), glbAsset("m.bin", {}, {}));
+    single->attachModel(document("1.0", {camera}), {}, nullptr);
+    EXPECT_EQ(single->node->getGltfNode(), camera);
+}
+
 /// The world box of the first node below `node` whose name ends in `suffix`.
 BoundingBox partBox(Scenegraph& scene, const std::shared_ptr<scenegraph::Node>& node,
                     const std::string& suffix) {
@@ -385,9 +433,8 @@ BoundingBox partBox(Scenegraph& scene, const std::shared_ptr<scenegraph::Node>& 
 }
 
 TEST_F(Fixture, YUpLevelsOfGltf2ModelsArePlacedAsTheirGltf1Twins) {
-    // The same model, once as glTF 1.0 (y up, as placed) and once as glTF 2.0 (stood up on
-    // attachment, its catalogue box given in that frame): its top and its front (+z) end up in
-    // the same places, so the stood-up model is not turned up a second time.
+    // The same model with the same y-up catalogue record, once as glTF 1.0 and once as glTF 2.0:
+    // its top and its front (+z) end up in the same places, so it is stood up exactly once.
     const auto model = [](const std::string& version) {
         auto body = boxNode("body", {-0.3f, 0, -0.2f}, {0.5f, 0.7f, 0.3f});
         body->children = {boxNode("top", {-0.3f, 0.7f, -0.2f}, {0.5f, 0.8f, 0.4f}),
@@ -400,7 +447,7 @@ TEST_F(Fixture, YUpLevelsOfGltf2ModelsArePlacedAsTheirGltf1Twins) {
             o.rotation.z = turn;
             auto yUp = place(o, glbAsset("m.glb", {-30, 0, -20}, {50, 80, 40}, level));
             yUp->attachModel(model("1.0"), {}, nullptr);
-            auto stood = place(o, glbAsset("m.glb", {-30, -40, 0}, {50, 20, 80}, level));
+            auto stood = place(o, glbAsset("m.glb", {-30, 0, -20}, {50, 80, 40}, level));
             stood->attachModel(model("2.0"), {}, nullptr);
             scene.update(0);
             for (const char* part : {"top", "front"}) {
@@ -604,6 +651,43 @@ TEST_F(Fixture, SwapsReplaceTheItemsOwnMaterialsAndAreFiledAgain) {
     twin->attachModel(model, {}, nullptr);
     EXPECT_EQ(twin->node->getGltfNode()->children[0]->meshes[0]->primitives[0].material,
               shownSeat.material);
+}
+
+/// Records the material of each part as the render queue first sees it.
+struct FiledMaterials : scenegraph::ScenegraphListener {
+    std::map<std::string, std::shared_ptr<gltf::Material>> first;
+    void nodeAdded(const std::shared_ptr<scenegraph::Node>& node) override {
+        const auto& content = node->getGltfNode();
+        if (!content || content->meshes.empty()) return;
+        first.emplace(content->name, content->meshes[0]->primitives[0].material);
+    }
+    void nodeChanged(const std::shared_ptr<scenegraph::Node>& node,
+                     const std::shared_ptr<gltf::Node>&) override {
+        nodeAdded(node);
+    }
+    void nodeRemoved(const std::shared_ptr<scenegraph::Node>&) override {}
+};
+
+TEST_F(Fixture, SwapsAtHandAreInPlaceBeforeTheModelShows) {
+    // "0" needs no download, and the oak is in the cache: no frame may show a part without them.
+    http->serve(engine::materialBaseUrl + "/gltf/2.0/7.glb",
+                ScriptedHttp::Reply::success(boxGlb({0, 0, 0}, {1, 1, 1}, {"Oak"})));
+    assets->loadAsset(
+        engine::materialBaseUrl + "/gltf/2.0/7.glb", [](auto&&...) {}, true);
+    auto root = test::meshNode({}, "chair");
+    root->children = {boxNode("Seat", {0, 0, 0}, {1, 1, 1}, material("Fabric")),
+                      boxNode("Legs", {0, 0, 0}, {1, 1, 1}, material("Wood"))};
+    Object chair = object();
+    chair.materials = {{"Fabric", "0"}, {"Wood", "7"}};
+    auto item = place(chair, glbAsset("c.glb", {0, 0, 0}, {100, 100, 100}));
+    item->loadAsset(assets, resources, nullptr);
+    FiledMaterials filed;
+    scene.addListener(&filed);
+    item->attachModel(document("2.0", {root}), {}, nullptr);
+    scene.removeListener(&filed);
+    ASSERT_EQ(filed.first.count("Seat"), 1u);
+    EXPECT_EQ(filed.first["Seat"]->alphaMode, gltf::AlphaMode::MASK);
+    EXPECT_EQ(filed.first["Legs"]->name, "Oak");
 }
 
 TEST_F(Fixture, AGlassSwapIsDrawnTransparentWhicheverOrderTheDownloadsComeIn) {

@@ -165,6 +165,85 @@ TEST(Validity, AnEmptyExportPassesTheValidator) {
     EXPECT_EQ(report->errors, 0) << report->text;
 }
 
+/// An accessor of `count` elements of `type` over `bytes`, of `componentType`.
+std::shared_ptr<Accessor> rawAccessor(std::vector<uint8_t> bytes, int componentType,
+                                      AccessorType type, int count, bool normalized) {
+    auto accessor = floatAccessor({0}, 1);
+    accessor->bufferView->buffer->data = std::move(bytes);
+    accessor->bufferView->byteLength = static_cast<int>(accessor->bufferView->buffer->data.size());
+    accessor->componentType = componentType;
+    accessor->type = type;
+    accessor->count = count;
+    accessor->normalized = normalized;
+    return accessor;
+}
+
+TEST(Validity, AttributesAreWrittenOnlyInFormatsThatGltfTwoAllows) {
+    // A box of eight corners with what real files bring along: glTF 1.0 skin attributes, colours
+    // as normalized bytes, as bytes that do not say so and as tightly packed RGB bytes, which
+    // vertex data cannot take, and an application's own attribute.
+    auto box = boxMesh({0, 0, 0}, {1, 1, 1});
+    Primitive& primitive = box->primitives[0];
+    const std::vector<uint8_t> bytes(8 * 4, 255);
+    primitive.attributes["JOINT"] = rawAccessor(bytes, kUnsignedByte, AccessorType::VEC4, 8, false);
+    primitive.attributes["WEIGHT"] = floatAccessor(std::vector<float>(8 * 4, 0.25f), 4);
+    primitive.attributes["COLOR_0"] =
+        rawAccessor(bytes, kUnsignedByte, AccessorType::VEC4, 8, true);
+    primitive.attributes["COLOR_1"] =
+        rawAccessor(bytes, kUnsignedByte, AccessorType::VEC4, 8, false);
+    primitive.attributes["COLOR_2"] =
+        rawAccessor(bytes, kUnsignedByte, AccessorType::VEC3, 8, true);
+    primitive.attributes["_ID"] = floatAccessor(std::vector<float>(8, 1), 1);
+
+    // Quantized: positions as unsigned shorts, normals as normalized bytes, texture coordinates as
+    // unsigned shorts, all of which need KHR_mesh_quantization.
+    auto quantized = boxMesh({0, 0, 0}, {1, 1, 1});
+    Primitive& small = quantized->primitives[0];
+    std::vector<uint8_t> positions;
+    std::vector<uint8_t> normals;
+    std::vector<uint8_t> uv;
+    for (int corner = 0; corner < 8; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) {
+            positions.insert(positions.end(), {0, static_cast<uint8_t>(corner >> axis & 1)});
+            normals.push_back(axis == 1 ? 127 : 0);
+        }
+        normals.push_back(0);  // each element of a byte VEC3 is padded to four bytes
+        positions.insert(positions.end(), {0, 0});
+        uv.insert(uv.end(), {static_cast<uint8_t>(corner & 1), 0, 0, 0});
+    }
+    small.attributes["POSITION"] =
+        rawAccessor(positions, kUnsignedShort, AccessorType::VEC3, 8, false);
+    small.attributes["POSITION"]->byteStride = 8;
+    small.attributes["NORMAL"] = rawAccessor(normals, kByte, AccessorType::VEC3, 8, true);
+    small.attributes["NORMAL"]->byteStride = 4;
+    small.attributes["TEXCOORD_0"] = rawAccessor(uv, kUnsignedShort, AccessorType::VEC2, 8, false);
+
+    for (const bool withQuantized : {false, true}) {
+        std::vector<std::shared_ptr<Mesh>> meshes{box};
+        if (withQuantized) meshes.push_back(quantized);
+        GLTFExportSettings settings;
+        settings.useDefaultMaterial = true;
+        const test::ExportedFile file = test::exportMeshes(meshes, settings);
+        const auto path = save(file.bytes, withQuantized ? "quantized.glb" : "attributes.glb");
+        SCOPED_TRACE(path);
+        const rapidjson::Value& attributes = file["meshes"][0]["primitives"][0]["attributes"];
+        std::vector<std::string> names;
+        for (const auto& member : attributes.GetObject())
+            names.emplace_back(member.name.GetString());
+        EXPECT_THAT(names, ::testing::ElementsAre("COLOR_0", "POSITION", "_ID"))
+            << "JOINT, WEIGHT and a colour of plain bytes are left out";
+        EXPECT_NE(
+            file.text("accessors", attributes["COLOR_0"].GetInt()).find(R"("normalized":true)"),
+            std::string::npos);
+        const std::string required = withQuantized ? R"(["KHR_mesh_quantization"])" : "null";
+        EXPECT_EQ(test::jsonText(file["extensionsRequired"]), required);
+
+        const auto report = test::validateGltf(path);
+        KV_SKIP_UNLESS_INSTALLED(report, "The glTF validator");
+        EXPECT_EQ(report->errors, 0) << report->text;
+    }
+}
+
 TEST(Validity, AFurnishedRoomPassesTheValidatorAndAssimpReadsTheSameGeometry) {
     FurnishedRoom room;
     for (const bool withFurniture : {true, false}) {

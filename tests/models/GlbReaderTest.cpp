@@ -217,6 +217,51 @@ TEST(GlbReader, ReadsAVersionOneContainerWithStridesOnTheAccessors) {
     ASSERT_EQ(model->meshes.at("m")->primitives.size(), 1u);
     EXPECT_EQ(box.min, util::Vec3(0, 0, 0));
     EXPECT_EQ(box.max, util::Vec3(3, 4, 0));
+
+    // The first root's own frame stays out of the box; further roots count whole.
+    std::string twoRoots = kVersionOneJson;
+    const auto replace = [&twoRoots](const std::string& from, const std::string& to) {
+        twoRoots.replace(twoRoots.find(from), from.size(), to);
+    };
+    replace(R"("child": {"meshes": ["m"]}})",
+            R"("child": {"meshes": ["m"]}, "other": {"meshes": ["m"],)"
+            R"( "matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1]}})");
+    replace(R"("nodes": ["root"])", R"("nodes": ["root", "other"])");
+    util::BoundingBox both;
+    ASSERT_TRUE(GlTFParser().parseBinary(makeGlb(twoRoots, body, 1), &both));
+    EXPECT_EQ(both.min, util::Vec3(0, 0, 0));
+    EXPECT_EQ(both.max, util::Vec3(13, 4, 0));
+}
+
+TEST(GlbReader, NamesTheExtensionsItDoesNotRead) {
+    const auto linesOf = [](QuadModel& quad, bool* read) {
+        LogCapture log(util::LogLevel::Warning);
+        *read = GlTFParser().parseBinary(quad.glb(), nullptr) != nullptr;
+        std::vector<std::string> texts;
+        for (const auto& line : log.lines()) texts.push_back(line.text);
+        return texts;
+    };
+    bool read = false;
+    // Textures in a format of their own: the model loads, and says what it is drawn without.
+    QuadModel basis;
+    basis.set("/extensionsUsed", R"(["KHR_texture_transform", "KHR_texture_basisu"])")
+        .set("/extensionsRequired", R"(["KHR_texture_basisu"])");
+    EXPECT_THAT(linesOf(basis, &read),
+                ::testing::Contains(HasSubstr("not read, drawn without them: KHR_texture_basisu")));
+    EXPECT_TRUE(read);
+
+    // Compressed geometry leaves no primitive with data: the refusal names the extension.
+    QuadModel compressed;
+    compressed.set("/extensionsRequired", R"(["KHR_draco_mesh_compression"])")
+        .set("/bufferViews/0/byteLength", "400");
+    EXPECT_THAT(linesOf(compressed, &read),
+                ::testing::Contains(HasSubstr("primitives left out; the model needs extensions "
+                                              "that are not read: KHR_draco_mesh_compression")));
+    EXPECT_FALSE(read);
+
+    QuadModel plain;
+    plain.set("/extensionsUsed", R"(["KHR_materials_common", "KHR_lights_punctual"])");
+    EXPECT_THAT(linesOf(plain, &read), ::testing::Not(::testing::Contains(HasSubstr("not read"))));
 }
 
 enum class Outcome { Loads, DropsPrimitive, DropsAttribute, DropsImage, Fails };

@@ -317,8 +317,40 @@ TEST(MaterialReader, DerivesTheCommonRecordFromTheMetallicRoughnessBlock) {
     const Material one = material("{}", true);
     EXPECT_EQ(one.name, "key");
     EXPECT_FALSE(one.pbrMetallicRoughness);
-    EXPECT_EQ(one.khrMaterialsCommon->diffuse, util::Vec4(0, 0, 0, 1));
     EXPECT_EQ(material(R"({"name": "n"})", true).name, "n");
+}
+
+TEST(MaterialReader, GltfOneTechniqueValuesFillTheCommonRecord) {
+    // A material drawn by a technique of the file's own: the values that the common record knows
+    // are read as the extension's would be.
+    const Material coloured = material(R"({"technique": "technique0", "values": {
+        "diffuse": [0.8, 0, 0, 1], "specular": [0.2, 0.2, 0.2, 1], "emission": [0, 0.1, 0, 1],
+        "shininess": 256, "transparency": 0.5}})",
+                                       true);
+    const KHRMaterialsCommon& common = *coloured.khrMaterialsCommon;
+    EXPECT_EQ(common.diffuse, util::Vec4(0.8f, 0, 0, 1));
+    EXPECT_EQ(common.specular, util::Vec4(0.2f, 0.2f, 0.2f, 1));
+    EXPECT_EQ(common.emission, util::Vec4(0, 0.1f, 0, 1));
+    EXPECT_EQ(common.shininess, 256);
+    EXPECT_EQ(common.transparency, 0.5f);
+    EXPECT_FALSE(coloured.pbrMetallicRoughness);
+
+    const Material textured = material(R"({"values": {"diffuse": "t"}})", true);
+    EXPECT_TRUE(textured.khrMaterialsCommon->diffuseTexture.texture);
+    EXPECT_EQ(textured.khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
+
+    // Nothing a surface could be coloured by: light grey rather than black.
+    for (const char* json : {"{}", R"({"values": {}})", R"({"values": {"ambient": [1, 0, 0, 1]}})",
+                             R"({"technique": "t", "values": {"uLightColor": [1, 1, 1]}})"}) {
+        EXPECT_EQ(material(json, true).khrMaterialsCommon->diffuse, util::Vec4(0.8f, 0.8f, 0.8f, 1))
+            << json;
+    }
+    // With the extension the extension alone counts, also when it gives no colour.
+    EXPECT_EQ(material(R"({"values": {"diffuse": [1, 0, 0, 1]}, "extensions":
+                           {"KHR_materials_common": {"technique": "BLINN"}}})",
+                       true)
+                  .khrMaterialsCommon->diffuse,
+              util::Vec4(0, 0, 0, 1));
 }
 
 TEST(MaterialReader, ReadsTheCommonMaterialsExtension) {

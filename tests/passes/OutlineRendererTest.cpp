@@ -175,7 +175,7 @@ TEST_F(OutlineTest, MasksWhatIsSolidEnoughWhateverItsWinding) {
         {"no common record", std::make_shared<gltf::Material>(), {}, true},
         {"transparency 0.4", clear, {}, false},
         {"diffuse alpha 0.3", test::commonMaterial({1, 1, 1, 0.3f}), {}, false},
-        {"no material", nullptr, {}, false},
+        {"no material, drawn in the default one", nullptr, {}, true},
         {"mirrored", grey, util::Mat4::scaling({-1, 1, 1}), true},
     };
     glEnable(GL_CULL_FACE);

@@ -233,6 +233,72 @@ TEST_F(ProgramPixels, MetallicRoughnessMakesABlockFromTheCommonRecord) {
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), test::toBytes(c.x, c.y, c.z), 3));
 }
 
+// COLOR_0 multiplies the material colour: as normalized bytes on the left square, as floats
+// without alpha on the right one. A primitive without it keeps its own colour.
+TEST_F(ProgramPixels, VertexColoursMultiplyTheMaterial) {
+    const auto material = test::commonMaterial({1, 1, 0.5f, 1});
+    gltf::Primitive bytes = test::square(-2, -1, 0, 1, 0, material);
+    auto colours = test::floatAccessor({0, 0, 0, 0}, 4);
+    colours->componentType = gltf::kUnsignedByte;
+    colours->normalized = true;
+    colours->count = 4;
+    colours->bufferView->buffer->data = {255, 0, 0, 255, 255, 0, 0, 255,
+                                         255, 0, 0, 255, 255, 0, 0, 255};
+    colours->bufferView->byteLength = 16;
+    bytes.attributes["COLOR_0"] = colours;
+    gltf::Primitive floats = test::square(0, -1, 2, 1, 0, material);
+    floats.attributes["COLOR_0"] = test::floatAccessor({0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1}, 3);
+    scene.add({test::meshOf({bytes, floats, test::square(-1, -3, 1, -1.2f, 0, material)})});
+    auto program = std::make_shared<ModelShaderProgram>();
+    program->use();
+    program->setLights(scene.camera, {1, 1, 1}, {}, nullptr);
+    const util::Image picture = draw(program);
+    const float a = 14.0f / 15;
+    EXPECT_TRUE(test::pixelNear(pixel(picture, 24, kCentre), test::toBytes(a, 0, 0), kTolerance));
+    EXPECT_TRUE(
+        test::pixelNear(pixel(picture, 40, kCentre), test::toBytes(0, a, a * 0.5f), kTolerance));
+    EXPECT_TRUE(
+        test::pixelNear(pixel(picture, kCentre, 58), test::toBytes(a, a, a * 0.5f), kTolerance));
+}
+
+// A cut-out (alpha mode mask) with cutoff 0.7 over a texture whose left half has alpha 0.8 and
+// right half 0.6: every program drops the right half, the depth programs included, and the
+// shading ones draw the left half whole. Without the mask the inspection programs would keep both.
+TEST_F(ProgramPixels, EveryProgramCutsOutBelowTheCutoff) {
+    util::Image halves(2, 1, Vec4(1, 1, 1, 0.8f));
+    halves.pixels[7] = static_cast<uint8_t>(0.6f * 255);
+    auto texture = test::pictureTexture(halves.encodePng());
+    texture->sampler = std::make_shared<gltf::Sampler>();
+    texture->sampler->minFilter = texture->sampler->magFilter = GL_NEAREST;
+    auto material = test::commonMaterial({1, 1, 1, 1});
+    material->alphaMode = gltf::AlphaMode::MASK;
+    material->alphaCutoff = 0.7f;
+    material->khrMaterialsCommon->diffuseTexture.texture = texture;
+    scene.add({test::meshOf({test::square(-4, -4, 4, 4, 0, material)})});
+
+    const auto model = std::make_shared<ModelShaderProgram>();
+    model->use();
+    model->setLights(scene.camera, {1, 1, 1}, {}, nullptr);
+    const auto metallicRoughness = std::make_shared<MetallicRoughnessShaderProgram>();
+    metallicRoughness->use();
+    metallicRoughness->setLights(scene.camera, {1, 1, 1}, {}, nullptr, 0, true);
+    const std::pair<const char*, std::shared_ptr<ShaderProgram>> programs[] = {
+        {"model", model},
+        {"metallic-roughness", metallicRoughness},
+        {"factor", std::make_shared<MetallicRoughnessFactorShaderProgram>()},
+        {"normal", std::make_shared<NormalShaderProgram>(false)},
+        {"depth", std::make_shared<DepthShaderProgram>()},
+    };
+    for (const auto& [name, program] : programs) {
+        const util::Image picture = draw(program, std::string(".") + name);
+        EXPECT_GT(pixel(picture, 16, kCentre)[3], 0) << name;
+        if (program == model || program == metallicRoughness) {
+            EXPECT_EQ(pixel(picture, 16, kCentre)[3], 255) << name << " draws a cut-out whole";
+        }
+        EXPECT_TRUE(test::pixelNear(pixel(picture, 48, kCentre), {0, 0, 0, 0}, 0)) << name;
+    }
+}
+
 TEST_F(ProgramPixels, FactorShowsRoughnessInGreenAndMetallicInBlue) {
     auto withBlock = test::commonMaterial({1, 1, 1, 1});
     withBlock->pbrMetallicRoughness.emplace();

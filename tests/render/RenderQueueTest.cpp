@@ -52,7 +52,8 @@ TEST(RenderQueueFiling, SortsPrimitivesIntoTheirLists) {
         {test::meshOf({bare, test::square(0, 0, 1, 1, 0, withoutRecord),
                        test::square(0, 0, 1, 1, 0, half), test::square(0, 0, 1, 1, 0, shadowOnly),
                        test::square(0, 0, 1, 1, 0, test::commonMaterial({1, 1, 1, 1}))})});
-    EXPECT_EQ(queue.opaqueCount(), 1u);
+    // A primitive without a material is drawn with the default one, opaque.
+    EXPECT_EQ(queue.opaqueCount(), 2u);
     EXPECT_EQ(queue.transparentCount(), 2u);
     EXPECT_EQ(queue.cutSectionCount(), 0u);
 
@@ -67,16 +68,29 @@ TEST(RenderQueueFiling, SortsPrimitivesIntoTheirLists) {
     {
         test::LogCapture log(util::LogLevel::Debug);
         queue.dump();
-        EXPECT_THAT(
-            log.texts(),
-            ::testing::ElementsAre("RenderQueue: size=3", "    opaque:", "        node primitive=4",
-                                   "    transparant:", "        node primitive=2",
-                                   "        node primitive=3"));
+        // Opaque entries come by material address, which no test can foresee.
+        const std::string first = "        node primitive=0";
+        const std::string last = "        node primitive=4";
+        EXPECT_THAT(log.texts(),
+                    ::testing::AnyOf(
+                        ::testing::ElementsAre("RenderQueue: size=4", "    opaque:", first, last,
+                                               "    transparant:", "        node primitive=2",
+                                               "        node primitive=3"),
+                        ::testing::ElementsAre("RenderQueue: size=4", "    opaque:", last, first,
+                                               "    transparant:", "        node primitive=2",
+                                               "        node primitive=3")));
     }
 
     scene.graph.removeNode(solid);
     EXPECT_EQ(queue.cutSectionCount(), 0u);
-    EXPECT_EQ(queue.opaqueCount(), 1u);
+    EXPECT_EQ(queue.opaqueCount(), 2u);
+
+    // A cut-out is drawn whole or not at all, so it stays opaque even when it is see-through.
+    auto cutOut = test::commonMaterial({1, 1, 1, 0.5f});
+    cutOut->alphaMode = gltf::AlphaMode::MASK;
+    scene.add({test::meshOf({test::square(0, 0, 1, 1, 0, cutOut)})});
+    EXPECT_EQ(queue.opaqueCount(), 3u);
+    EXPECT_EQ(queue.transparentCount(), 2u);
 }
 
 class RenderQueueDrawing : public test::GlTest {
@@ -246,6 +260,33 @@ TEST_F(RenderQueueDrawing, AMirroredNodeShowsItsOutside) {
     GLint frontFace = 0;
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     EXPECT_EQ(frontFace, GL_CCW);
+}
+
+TEST_F(RenderQueueDrawing, APrimitiveWithoutMaterialIsPlainWhite) {
+    scene.add({test::meshOf({test::square(-1, -1, 1, 1, 0, nullptr)})});
+    const util::Image picture = draw();
+    EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), ambientColour({1, 1, 1, 1}), 2));
+}
+
+// The first draw of a texture with alpha marks its material transparent: every entry of that
+// material, the one filed before as well as those filed after, is then drawn blended alike.
+TEST_F(RenderQueueDrawing, EntriesFollowTheirMaterialIntoTheTransparentList) {
+    const Vec4 texel(1, 0, 0, 0.5f);
+    auto material = test::commonMaterial({1, 1, 1, 1});
+    material->khrMaterialsCommon->diffuseTexture.texture =
+        test::pictureTexture(test::pngFile(2, 2, texel));
+    scene.add({test::meshOf({test::square(-1, -1, 0, 1, 0, material)})});
+    draw(".first");
+    EXPECT_TRUE(material->khrMaterialsCommon->transparent);
+    scene.add({test::meshOf({test::square(0, -1, 1, 1, 0, material)})});
+    const util::Image picture = draw();
+    EXPECT_EQ(scene.queue->opaqueCount(), 0u);
+    EXPECT_EQ(scene.queue->transparentCount(), 2u);
+    const auto blended = test::toBytes(kAmbient * 0.5f, 0, 0, 0.25f);
+    const auto left = pixel(picture, kCentre - 8, kCentre);
+    const auto right = pixel(picture, kCentre + 8, kCentre);
+    EXPECT_TRUE(test::pixelNear({left[0], left[1], left[2], 0}, {blended[0], 0, 0, 0}, 2));
+    EXPECT_EQ(left, right);
 }
 
 // Glass that arrives while the camera rests must still be blended far to near.

@@ -98,7 +98,9 @@ struct Occluder {
     bool transparent;  ///< the material's flag
     bool visible;      ///< the node's own flags
     bool castsShadowFlag;
-    bool castsShadow;  ///< what the picture must show
+    bool castsShadow;       ///< what the picture must show
+    float maskCutoff = -1;  ///< a cut-out's cutoff; none when negative
+    float alpha = 1;        ///< of the diffuse colour
 };
 
 class ShadowCasting : public ShadowMaps, public ::testing::WithParamInterface<Occluder> {};
@@ -107,8 +109,12 @@ class ShadowCasting : public ShadowMaps, public ::testing::WithParamInterface<Oc
 // shadow, unless the box is glass; the floor on the other side is lit.
 TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
     const Occluder& occluder = GetParam();
-    auto boxMaterial = test::commonMaterial({1, 1, 1, 1});
+    auto boxMaterial = test::commonMaterial({1, 1, 1, occluder.alpha});
     boxMaterial->khrMaterialsCommon->transparent = occluder.transparent;
+    if (occluder.maskCutoff >= 0) {
+        boxMaterial->alphaMode = gltf::AlphaMode::MASK;
+        boxMaterial->alphaCutoff = occluder.maskCutoff;
+    }
     if (occluder.textured) {
         boxMaterial->khrMaterialsCommon->diffuseTexture.texture =
             test::pictureTexture(test::pngFile(2, 2, {1, 1, 1, 0.5f}));
@@ -159,14 +165,18 @@ TEST_P(ShadowCasting, AShadowFallsWhereItShould) {
     EXPECT_TRUE(test::pixelNear(pixel(picture, column(1.2f), kSize / 2), shade(lambda), 2));
 }
 
-// The shadow program reads the texture only of materials flagged transparent.
+// The shadow program reads the texture only of materials flagged transparent or cut out; a
+// cut-out casts its shadow by its own cutoff, and the hiding swap material casts none.
 INSTANTIATE_TEST_SUITE_P(
     Materials, ShadowCasting,
     ::testing::Values(Occluder{"Opaque", false, false, true, true, true},
                       Occluder{"Glass", true, true, true, true, false},
                       Occluder{"TexturedUnflagged", true, false, true, true, true},
                       Occluder{"Hidden", false, false, false, true, true},
-                      Occluder{"NotCasting", false, false, true, false, false}),
+                      Occluder{"NotCasting", false, false, true, false, false},
+                      Occluder{"CutOutKept", true, false, true, true, true, 0.4f},
+                      Occluder{"CutOutDropped", true, false, true, true, false, 0.6f},
+                      Occluder{"HiddenBySwap", false, true, true, true, false, 0.5f, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
 #include "support/GlTest.h"
+#include "support/GlbBuilder.h"
 #include "support/GltfBuilder.h"
 #include "support/SampleCatalogue.h"
 #include "support/ScriptedHttp.h"
@@ -246,6 +247,61 @@ TEST_F(AssetPictureTest, TheModelStandsUprightInEveryView) {
     EXPECT_GE(firstRed, 0);
     EXPECT_GT(lastBlue, firstRed);
     EXPECT_EQ(hue(pixel(perspective->picture, 2, 2)), std::nullopt);
+}
+
+// A glTF 1.0 file of two roots: an empty first one, and a second that holds a red square in the
+// z-up floor plane, drawn by a technique of the file's own; and a glTF 2.0 square without a
+// material. Both must be seen, the one in its technique's colour, the other white.
+TEST_F(AssetPictureTest, RealShapedModelsOfOtherToolsAreDrawn) {
+    const float corners[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
+    const auto* raw = reinterpret_cast<const uint8_t*>(corners);
+    const std::vector<uint8_t> body(raw, raw + sizeof corners);
+    const std::string versionOne = R"({"asset": {"version": "1.0"},
+        "buffers": {"binary_glTF": {"byteLength": 72}},
+        "bufferViews": {"v": {"buffer": "binary_glTF", "byteLength": 72}},
+        "accessors": {"p": {"bufferView": "v", "componentType": 5126, "count": 6, "type": "VEC3",
+                            "min": [0, 0, 0], "max": [1, 1, 0]}},
+        "materials": {"red": {"technique": "t0", "values": {"diffuse": [1, 0, 0, 1]}}},
+        "meshes": {"m": {"primitives": [{"attributes": {"POSITION": "p"}, "material": "red"}]}},
+        "nodes": {"frame": {}, "square": {"meshes": ["m"]}},
+        "scenes": {"s": {"nodes": ["frame", "square"]}}, "scene": "s"})";
+    const std::string versionTwo = R"({"asset": {"version": "2.0"},
+        "buffers": [{"byteLength": 72}], "bufferViews": [{"buffer": 0, "byteLength": 72}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 6, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1, 1, 0]}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+        "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}], "scene": 0})";
+    for (const auto& [file, bytes] : {std::pair{"one", test::makeGlb(versionOne, body, 1)},
+                                      {"two", test::makeGlb(versionTwo, body)}}) {
+        const std::string url = std::string("https://models.test/") + file + ".glb";
+        http->serve(url, test::ScriptedHttp::Reply::success(bytes));
+        Params params;
+        params.modelUrl = url;
+        params.view = 2;
+        auto answer = ask(params);
+        ASSERT_EQ(answer->images, 1) << file << ": " << answer->error;
+        savePicture(answer->picture, std::string(".") + file);
+        int red = 0;
+        int white = 0;
+        double sumX = 0;
+        double sumY = 0;
+        for (int y = 0; y < answer->picture.height; ++y) {
+            for (int x = 0; x < answer->picture.width; ++x) {
+                const auto p = pixel(answer->picture, x, y);
+                if (p[3] < 128) continue;
+                if (p[0] > 100 && p[1] < 30 && p[2] < 30) ++red;
+                if (p[0] > 100 && p[1] > 100 && p[2] > 100) ++white;
+                sumX += x;
+                sumY += y;
+            }
+        }
+        const int seen = std::string(file) == "one" ? red : white;
+        EXPECT_GT(seen, 1000) << file;
+        // The square does not stand on the origin; the camera looks at its middle all the same.
+        const double side = answer->picture.width;
+        EXPECT_NEAR(sumX / std::max(seen, 1), side / 2, side / 20) << file;
+        EXPECT_NEAR(sumY / std::max(seen, 1), side / 2, side / 20) << file;
+    }
 }
 
 TEST_F(AssetPictureTest, ASwapReplacesTheMaterialOfItsName) {

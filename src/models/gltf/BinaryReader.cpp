@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/LogMessage.h"
 #include "models/gltf/AccessorData.h"
@@ -23,6 +26,53 @@ uint32_t word(const std::vector<uint8_t>& bytes, size_t offset) {
 
 util::LogMessage error() {
     return util::LogMessage(util::LogLevel::Error, kTag);
+}
+
+util::LogMessage warning() {
+    return util::LogMessage(util::LogLevel::Warning, kTag);
+}
+
+/// The extensions whose data this reader understands; a file may use or require others.
+bool isReadExtension(std::string_view name) {
+    static constexpr std::string_view kRead[] = {"KHR_binary_glTF",
+                                                 "KHR_materials_common",
+                                                 "KHR_lights_punctual",
+                                                 "KHR_texture_transform",
+                                                 "KHR_mesh_quantization",
+                                                 "KHR_materials_ior",
+                                                 "KHR_materials_transmission",
+                                                 "KHR_materials_specular",
+                                                 "KHR_materials_volume",
+                                                 "KHR_materials_clearcoat",
+                                                 "KHR_materials_sheen"};
+    for (const std::string_view read : kRead) {
+        if (name == read) return true;
+    }
+    return false;
+}
+
+/// The names, comma-separated, of the extensions that the file uses or requires and that are not
+/// read: what is drawn of the file lacks what they hold (compressed geometry, other textures).
+std::string unreadExtensions(const util::JsonValue& root) {
+    std::vector<std::string_view> unread;
+    for (const char* list : {"extensionsRequired", "extensionsUsed"}) {
+        const util::JsonValue* array = util::findArray(root, list);
+        if (!array) continue;
+        for (const util::JsonValue& element : array->GetArray()) {
+            const auto name = util::asString(element);
+            if (!name || isReadExtension(*name) ||
+                std::find(unread.begin(), unread.end(), *name) != unread.end()) {
+                continue;
+            }
+            unread.push_back(*name);
+        }
+    }
+    std::string names;
+    for (const std::string_view name : unread) {
+        if (!names.empty()) names += ", ";
+        names += name;
+    }
+    return names;
 }
 
 /// The buffer that the body belongs to; null when the document has none, and the body is then
@@ -123,11 +173,15 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
     if (Buffer* buffer = bodyBuffer(*document, container->version)) {
         buffer->data.assign(container->body, container->body + container->bodyLength);
     }
-    if (!hierarchyFits() || !bytesFit()) {
+    const std::string unread = unreadExtensions(root);
+    if (!hierarchyFits() || !bytesFit(unread)) {
         document.reset();
         return nullptr;
     }
     setMeshBounds();
+    if (!unread.empty()) {
+        warning() << "glTF model uses extensions that are not read, drawn without them: " << unread;
+    }
     if (bounds) accumulateSceneBounds(*bounds);
     return document;
 }
@@ -139,11 +193,15 @@ void GlTFParser::setMeshBounds() {
     }
 }
 
-bool GlTFParser::bytesFit() {
+bool GlTFParser::bytesFit(const std::string& unreadExtensions) {
     const CheckReport report = checkAgainstBytes(*document);
     if (report.nothingLeft()) {
-        error() << "no primitive of the model fits its data: " << report.primitives
+        util::LogMessage message = error();
+        message << "no primitive of the model fits its data: " << report.primitives
                 << " primitives left out";
+        if (!unreadExtensions.empty()) {
+            message << "; the model needs extensions that are not read: " << unreadExtensions;
+        }
         return false;
     }
     if (report.anyDropped()) {
@@ -161,10 +219,14 @@ void GlTFParser::accumulateSceneBounds(util::BoundingBox& bounds) {
         for (const auto& node : scene.nodes) accumulateBounds(node, bounds, util::Mat4());
         return;
     }
-    // The first root of a glTF 1.0 model holds the frame of its authoring tool, left out.
-    if (scene.nodes.empty() || !scene.nodes.front()) return;
-    for (const auto& child : scene.nodes.front()->children) {
-        accumulateBounds(child, bounds, util::Mat4());
+    // The first root of a glTF 1.0 model holds the frame of its authoring tool, left out; the
+    // other roots count whole.
+    if (scene.nodes.empty()) return;
+    if (const auto& first = scene.nodes.front()) {
+        for (const auto& child : first->children) accumulateBounds(child, bounds, util::Mat4());
+    }
+    for (size_t i = 1; i < scene.nodes.size(); ++i) {
+        accumulateBounds(scene.nodes[i], bounds, util::Mat4());
     }
 }
 

@@ -81,6 +81,8 @@ struct Accessor {
     int componentType = 0;  ///< kFloat, kUnsignedByte, kUnsignedShort, kUnsignedInt, ...
     int count = 0;
     AccessorType type = AccessorType::SCALAR;
+    /// Integer components stand for 0..1 (or -1..1) rather than for their own values.
+    bool normalized = false;
     std::vector<float> max;  ///< Per component, as many as the file gave.
     std::vector<float> min;
     std::string name;

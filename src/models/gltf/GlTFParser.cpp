@@ -148,6 +148,7 @@ std::shared_ptr<Accessor> GlTFParser::readAccessor(const JsonValue& object) {
     }
     json::set(object, "componentType", accessor->componentType);
     json::set(object, "count", accessor->count);
+    json::set(object, "normalized", accessor->normalized);
     accessor->type =
         static_cast<AccessorType>(accessorTypeFromString(json::text(object, "type").value_or("")));
     for (auto [name, target] : {std::pair{"max", &accessor->max}, {"min", &accessor->min}}) {

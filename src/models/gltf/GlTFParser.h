@@ -79,6 +79,11 @@ public:
     void readNormalTextureLink(const util::JsonValue& parent, const char* name,
                                NormalTextureLink& link);
     KHRMaterialsCommon readMaterialsCommon(const util::JsonValue& object);
+    /// The common record of a glTF 1.0 material drawn by a technique of its own, from the
+    /// technique's values that the common record knows; light grey when it has none of them.
+    KHRMaterialsCommon readTechniqueValues(const util::JsonValue& material);
+    /// Reads the common values of `values` into `common`; false when none is there.
+    bool readCommonValues(const util::JsonValue& values, KHRMaterialsCommon& common);
     static KHRMaterialsIor readMaterialsIor(const util::JsonValue& object);
     KHRMaterialsTransmission readMaterialsTransmission(const util::JsonValue& object);
     KHRMaterialsSpecular readMaterialsSpecular(const util::JsonValue& object);
@@ -96,7 +101,8 @@ private:
     /// Each logs why not.
     static bool sizeFits(const util::JsonValue& root);
     bool hierarchyFits() const;
-    bool bytesFit();
+    /// `unreadExtensions` names what the file uses that is not read, which may be the reason.
+    bool bytesFit(const std::string& unreadExtensions);
     /// Sets the bounds of every mesh of the document, which its readers then only read.
     void setMeshBounds();
     void accumulateSceneBounds(util::BoundingBox& bounds);

@@ -15,6 +15,8 @@ constexpr float kMinTransmittedOpacity = 0.25f;
 constexpr float kZeroTransparencyOpacity = 0.45f;
 /// Transparencies from here up count as opaque.
 constexpr float kOpaqueTransparency = 0.9f;
+/// The colour of a glTF 1.0 material whose technique gives none: a neutral surface, not black.
+const util::Vec4 kTechniqueFallbackDiffuse{0.8f, 0.8f, 0.8f, 1};
 
 const JsonValue* extension(const JsonValue& object, const char* name) {
     const JsonValue* extensions = util::findObject(object, "extensions");
@@ -115,6 +117,9 @@ std::shared_ptr<Material> GlTFParser::readMaterial(const JsonValue& object, cons
     if (majorVersion >= 2 && !material->pbrMetallicRoughness) {
         material->pbrMetallicRoughness.emplace();
     }
+    if (majorVersion < 2 && !material->khrMaterialsCommon && !material->pbrMetallicRoughness) {
+        material->khrMaterialsCommon = readTechniqueValues(object);
+    }
     if (!material->khrMaterialsCommon) material->khrMaterialsCommon = deriveCommon(*material);
     return material;
 }
@@ -156,30 +161,51 @@ KHRMaterialsCommon GlTFParser::readMaterialsCommon(const JsonValue& object) {
     if (const JsonValue* transparent = util::findMember(object, "transparent")) {
         common.transparent = transparent->IsTrue();
     }
-    const JsonValue* values = util::findObject(object, "values");
+    if (const JsonValue* values = util::findObject(object, "values")) {
+        readCommonValues(*values, common);
+    } else {
+        adjustTransparency(common);
+    }
+    return common;
+}
+
+KHRMaterialsCommon GlTFParser::readTechniqueValues(const JsonValue& material) {
+    KHRMaterialsCommon common;
+    const JsonValue* values = util::findObject(material, "values");
+    if (!values || !readCommonValues(*values, common)) common.diffuse = kTechniqueFallbackDiffuse;
+    return common;
+}
+
+bool GlTFParser::readCommonValues(const JsonValue& values, KHRMaterialsCommon& common) {
+    bool found = false;
     // A colour is either given, or replaced by a texture of the document.
     const auto colourOrTexture = [&](const char* name, util::Vec4& colour, TextureLink& link) {
-        const JsonValue* value = util::findMember(*values, name);
+        const JsonValue* value = util::findMember(values, name);
         if (!value) return false;
+        found = true;
         if (value->IsString()) {
             link.texture = json::resolve(document->textures, *json::id(*value));
             return true;
         }
-        json::vector(*values, name, colour, 4);
+        json::vector(values, name, colour, 4);
         return false;
     };
-    if (values) {
-        json::set(*values, "transparency", common.transparency);
-        json::set(*values, "shininess", common.shininess);
-        colourOrTexture("ambient", common.ambient, common.ambientTexture);
-        if (colourOrTexture("diffuse", common.diffuse, common.diffuseTexture)) {
-            common.diffuse = {1, 1, 1, 1};
-        }
-        colourOrTexture("emission", common.emission, common.emissionTexture);
+    for (const char* name : {"transparency", "shininess"}) {
+        if (util::findMember(values, name)) found = true;
     }
+    json::set(values, "transparency", common.transparency);
+    json::set(values, "shininess", common.shininess);
+    // The ambient colour is read as the extension has it, but gives a surface no colour.
+    const bool beforeAmbient = found;
+    colourOrTexture("ambient", common.ambient, common.ambientTexture);
+    found = beforeAmbient;
+    if (colourOrTexture("diffuse", common.diffuse, common.diffuseTexture)) {
+        common.diffuse = {1, 1, 1, 1};
+    }
+    colourOrTexture("emission", common.emission, common.emissionTexture);
     adjustTransparency(common);
-    if (values) colourOrTexture("specular", common.specular, common.specularTexture);
-    return common;
+    colourOrTexture("specular", common.specular, common.specularTexture);
+    return found;
 }
 
 KHRMaterialsIor GlTFParser::readMaterialsIor(const JsonValue& object) {

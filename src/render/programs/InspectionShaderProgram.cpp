@@ -30,9 +30,11 @@ bool InspectionShaderProgram::bindShared(RenderEntry& entry, SharedTextureCache&
     *same = bound == SurfaceUniforms::Bound::Again;
     if (bound != SurfaceUniforms::Bound::Anew) return *same;
 
-    gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
+    gltf::KHRMaterialsCommon& common = *entry.material()->khrMaterialsCommon;
+    // A cut-out needs its texture's alpha as much as a see-through material does.
     const bool textured = PrimitiveBinder::hasPicture(common.diffuseTexture.texture) &&
-                          (alphaSource_ == AlphaSource::DiffuseTexture || common.transparent);
+                          (alphaSource_ == AlphaSource::DiffuseTexture || common.transparent ||
+                           entry.material()->alphaMode == gltf::AlphaMode::MASK);
     if (textured) {
         materialColour_.set({1, 1, 1, 1});
         glActiveTexture(GL_TEXTURE0);

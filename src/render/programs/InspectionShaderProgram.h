@@ -19,7 +19,7 @@ protected:
     enum class AlphaSource {
         /// The diffuse texture when there is one, else the diffuse colour.
         DiffuseTexture,
-        /// Only the alpha, and only from the texture of materials flagged transparent.
+        /// Only the alpha, and only from the texture of materials flagged transparent or cut out.
         TransparentTextureAlpha,
     };
 

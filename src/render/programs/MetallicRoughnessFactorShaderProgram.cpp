@@ -21,7 +21,7 @@ bool MetallicRoughnessFactorShaderProgram::bindPrimitive(RenderEntry& entry,
     bool same = false;
     if (!bindShared(entry, textures, buffers, &same)) return false;
     if (same) return true;
-    const gltf::Material& material = *entry.primitive()->material;
+    const gltf::Material& material = *entry.material();
     if (!material.pbrMetallicRoughness) {
         metallicFactor_.set(0);
         roughnessFactor_.set(1);

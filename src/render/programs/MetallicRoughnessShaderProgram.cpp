@@ -113,7 +113,7 @@ bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTex
     const SurfaceUniforms::Bound bound = surface_.bind(entry, buffers);
     if (bound != SurfaceUniforms::Bound::Anew) return bound == SurfaceUniforms::Bound::Again;
 
-    gltf::Material& material = *entry.primitive()->material;
+    gltf::Material& material = *entry.material();
     if (!material.pbrMetallicRoughness) {
         material.pbrMetallicRoughness = blockFromCommon(*material.khrMaterialsCommon);
     }

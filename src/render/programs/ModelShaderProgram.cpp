@@ -135,7 +135,7 @@ bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& t
     const SurfaceUniforms::Bound bound = surface_.bind(entry, buffers);
     if (bound != SurfaceUniforms::Bound::Anew) return bound == SurfaceUniforms::Bound::Again;
 
-    gltf::KHRMaterialsCommon& common = *entry.primitive()->material->khrMaterialsCommon;
+    gltf::KHRMaterialsCommon& common = *entry.material()->khrMaterialsCommon;
     shadowOnly_.set(common.shadowOnly ? 1 : 0);
     materialColour_.set(common.diffuse);
     if (PrimitiveBinder::hasPicture(common.diffuseTexture.texture)) {

@@ -29,7 +29,7 @@ bool NormalShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& 
     bool same = false;
     if (!bindShared(entry, textures, buffers, &same)) return false;
     if (same || !useNormalMap_) return true;
-    const gltf::NormalTextureLink& link = entry.primitive()->material->normalTexture;
+    const gltf::NormalTextureLink& link = entry.material()->normalTexture;
     if (PrimitiveBinder::hasPicture(link.texture)) {
         glActiveTexture(GL_TEXTURE1);
         PrimitiveBinder::bindTexture(link.texture, entry, textures);

@@ -1,5 +1,7 @@
 #include "render/programs/PrimitiveBinder.h"
 
+#include <atomic>
+
 #include <cmath>
 
 #include "foundation/Mat4.h"
@@ -20,8 +22,9 @@ const std::shared_ptr<gltf::Accessor>* findAccessor(const gltf::Primitive& primi
 
 void pointAt(const VertexAttribute& input, const gltf::Accessor& accessor, int components) {
     glVertexAttribPointer(static_cast<GLuint>(input.location()), components,
-                          static_cast<GLenum>(accessor.componentType), GL_FALSE,
-                          accessor.byteStride, gles20::bufferOffset(accessor.byteOffset));
+                          static_cast<GLenum>(accessor.componentType),
+                          accessor.normalized ? GL_TRUE : GL_FALSE, accessor.byteStride,
+                          gles20::bufferOffset(accessor.byteOffset));
 }
 
 }  // namespace
@@ -79,13 +82,17 @@ void VertexInputs::reset(const gles20::Program& program) {
     position.reset(program, "aPosition");
     normal.reset(program, "aNormal");
     texCoord.reset(program, "aTexCoord");
+    colour.reset(program, "aColor");
 }
 
 void VertexInputs::disableAll() {
     position.disable();
     normal.disable();
     texCoord.disable();
+    colour.disable();
 }
+
+std::atomic<uint64_t> PrimitiveBinder::transparencyMarks_{0};
 
 bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                      SharedBufferCache& shared, VertexInputs& inputs) {
@@ -102,8 +109,14 @@ bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& 
         const auto* accessor = findAccessor(primitive, semantic);
         if (!accessor) {
             input.disable();
+            // A disabled array reads this one value: vertex colours multiply, so white.
+            if (&input == &inputs.colour) {
+                glVertexAttrib4f(static_cast<GLuint>(input.location()), 1, 1, 1, 1);
+            }
             return;
         }
+        // Colours come as RGB or RGBA; a missing alpha reads as 1.
+        if (components == 0) components = (*accessor)->type == gltf::AccessorType::VEC3 ? 3 : 4;
         if ((*accessor)->bufferView.get() != bound) {
             buffer((*accessor)->bufferView, entry, shared).bind(GL_ARRAY_BUFFER);
             bound = (*accessor)->bufferView.get();
@@ -113,6 +126,7 @@ bool PrimitiveBinder::bindAttributes(RenderEntry& entry, const gltf::Primitive& 
     };
     bindOptional(inputs.normal, "NORMAL", 3);
     bindOptional(inputs.texCoord, "TEXCOORD_0", 2);
+    bindOptional(inputs.colour, "COLOR_0", 0);
     return true;
 }
 
@@ -163,7 +177,10 @@ gles20::Texture& PrimitiveBinder::bindTexture(const std::shared_ptr<gltf::Textur
     } else {
         found = std::make_shared<gles20::Texture>(texture);  // leaves it bound
         weak = found;
-        if (markAlpha && found->hasAlpha()) *markAlpha = true;
+        if (markAlpha && found->hasAlpha() && !*markAlpha) {
+            *markAlpha = true;
+            transparencyMarks_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     return *entry.textureCache.emplace(texture, std::move(found)).first->second;
 }
@@ -181,6 +198,10 @@ util::Mat3 PrimitiveBinder::textureMatrix(const gltf::TextureLink& link,
 float cutValue(const scenegraph::Node& node) {
     return node.cutSectionRole == scenegraph::CutSectionRole::Cap ? scenegraph::kNoCut
                                                                   : node.cutHeight;
+}
+
+float alphaCutoff(const gltf::Material& material) {
+    return material.alphaMode == gltf::AlphaMode::MASK ? material.alphaCutoff : -1.0f;
 }
 
 util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/Mat3.h"
@@ -54,6 +56,7 @@ struct VertexInputs {
     VertexAttribute position;
     VertexAttribute normal;
     VertexAttribute texCoord;
+    VertexAttribute colour;  ///< "aColor": COLOR_0, white for a primitive without it
 
     void reset(const gles20::Program& program);
     void disableAll();
@@ -64,9 +67,9 @@ struct VertexInputs {
 /// its vertex attributes.
 class PrimitiveBinder {
 public:
-    /// Binds the accessors "POSITION", "NORMAL" and "TEXCOORD_0" to the inputs that have a
-    /// location; absent accessors leave their arrays disabled. False, with nothing bound, when the
-    /// primitive has no position or the program no position input.
+    /// Binds the accessors "POSITION", "NORMAL", "TEXCOORD_0" and "COLOR_0" to the inputs that
+    /// have a location; absent accessors leave their arrays disabled, a colour then white. False,
+    /// with nothing bound, when the primitive has no position or the program no position input.
     static bool bindAttributes(RenderEntry& entry, const gltf::Primitive& primitive,
                                SharedBufferCache& shared, VertexInputs& inputs);
 
@@ -84,17 +87,31 @@ public:
     static bool hasPicture(const std::shared_ptr<gltf::Texture>& texture);
 
     /// The GL texture of a glTF texture, made on first use, bound on the active unit. When
-    /// `markAlpha` is given and the texture is made here with an alpha channel, it is set.
+    /// `markAlpha` is given and the texture is made here with an alpha channel, it is set, and
+    /// `transparencyMarks` counts it.
     static gles20::Texture& bindTexture(const std::shared_ptr<gltf::Texture>& texture,
                                         RenderEntry& entry, SharedTextureCache& shared,
                                         bool* markAlpha = nullptr);
 
     /// Offset times scale times rotation of the link's texture transform, times `nodeMatrix`.
     static util::Mat3 textureMatrix(const gltf::TextureLink& link, const util::Mat3& nodeMatrix);
+
+    /// How often drawing has marked a material transparent, so that a queue knows when to file
+    /// entries again. Any thread.
+    static uint64_t transparencyMarks() {
+        return transparencyMarks_.load(std::memory_order_relaxed);
+    }
+
+private:
+    static std::atomic<uint64_t> transparencyMarks_;
 };
 
 /// The cut height that a program compares world heights with: none for a cap.
 float cutValue(const scenegraph::Node& node);
+
+/// "uAlphaCutoff": the alpha below which a cut-out material (alpha mode mask) drops a fragment and
+/// above which it draws it opaque; negative for every other material, which keeps its own alpha.
+float alphaCutoff(const gltf::Material& material);
 
 /// B x P x V of a light camera: maps the world into the shadow map's 0..1 cube.
 util::Mat4 shadowMatrix(const scenegraph::Camera& lightCamera);

@@ -14,6 +14,7 @@ ShadowShaderProgram::ShadowShaderProgram()
     cameraMatrix_ = uniformLocation("uCameraMatrix");
     textureMatrix_ = uniformLocation("uTextureMatrix");
     materialColour_.reset(*this, "uMaterialColor");
+    alphaCutoff_.reset(*this, "uAlphaCutoff");
     textureEnabled_.reset(*this, "uTextureEnabled");
     texture_.reset(*this, "uTexture");
     inputs_.reset(*this);
@@ -36,8 +37,11 @@ bool ShadowShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& 
     if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return false;
     lastPrimitive_ = &primitive;
 
-    const gltf::KHRMaterialsCommon& common = *primitive.material->khrMaterialsCommon;
-    if (PrimitiveBinder::hasPicture(common.diffuseTexture.texture) && common.transparent) {
+    const gltf::Material& material = *entry.material();
+    const gltf::KHRMaterialsCommon& common = *material.khrMaterialsCommon;
+    alphaCutoff_.set(alphaCutoff(material));
+    if (PrimitiveBinder::hasPicture(common.diffuseTexture.texture) &&
+        (common.transparent || material.alphaMode == gltf::AlphaMode::MASK)) {
         materialColour_.set({1, 1, 1, common.transparency});
         glActiveTexture(GL_TEXTURE0);
         PrimitiveBinder::bindTexture(common.diffuseTexture.texture, entry, textures);

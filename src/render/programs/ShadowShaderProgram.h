@@ -23,6 +23,7 @@ private:
     GLint cameraMatrix_ = -1;
     GLint textureMatrix_ = -1;
     CachedUniform<util::Vec4> materialColour_;
+    CachedUniform<float> alphaCutoff_;
     CachedUniform<int> textureEnabled_;
     CachedUniform<int> texture_;
     VertexInputs inputs_;

@@ -23,6 +23,7 @@ void SurfaceUniforms::reset(const gles20::Program& program) {
     cameraMatrix_ = program.uniformLocation("uCameraMatrix");
     modelMatrix_ = program.uniformLocation("uModelMatrix");
     cutSection_.reset(program, "uCutSection");
+    alphaCutoff_.reset(program, "uAlphaCutoff");
     lastPrimitive_ = nullptr;
 }
 
@@ -40,6 +41,7 @@ SurfaceUniforms::Bound SurfaceUniforms::bind(RenderEntry& entry, SharedBufferCac
     lastPrimitive_ = nullptr;
     if (!PrimitiveBinder::bindAttributes(entry, primitive, buffers, inputs_)) return Bound::Nothing;
     lastPrimitive_ = &primitive;
+    alphaCutoff_.set(alphaCutoff(*entry.material()));
     return Bound::Anew;
 }
 

@@ -26,13 +26,13 @@ public:
         Anew,
     };
 
-    /// Looks up "uCameraProjection", "uCameraMatrix", "uModelMatrix", "uCutSection" and the
-    /// vertex inputs after a link.
+    /// Looks up "uCameraProjection", "uCameraMatrix", "uModelMatrix", "uCutSection",
+    /// "uAlphaCutoff" and the vertex inputs after a link.
     void reset(const gles20::Program& program);
     /// Sends the camera's matrices and forgets the primitive bound last.
     void setCamera(const scenegraph::Camera& camera);
-    /// Sends the entry's cut height and model matrix, then binds its primitive's attributes unless
-    /// they are bound already.
+    /// Sends the entry's cut height and model matrix, then binds its primitive's attributes and
+    /// its material's alpha cutoff unless they are bound already.
     Bound bind(RenderEntry& entry, SharedBufferCache& buffers);
     void end() { inputs_.disableAll(); }
 
@@ -43,6 +43,7 @@ private:
     GLint cameraMatrix_ = -1;
     GLint modelMatrix_ = -1;
     CachedUniform<float> cutSection_;
+    CachedUniform<float> alphaCutoff_;
 };
 
 /// "uViewport": x, y, width and height in pixels. The value outlives a link, which sends it again.

@@ -19,6 +19,7 @@ uniform mat4 uCameraMatrix;
 #endif
 uniform vec4 uMaterialColor;
 uniform float uTransparency;
+uniform float uAlphaCutoff;
 uniform float uCutSection;
 uniform float uMetallicFactor;
 uniform float uRoughnessFactor;
@@ -35,8 +36,10 @@ varying vec3 vPosition;
 varying vec3 vGlobalPosition;
 varying vec4 vNormalCamera;
 varying vec2 vTexCoord;
+varying vec4 vColor;
 
 #include "normal_map.glsl"
+#include "alpha_cutoff.glsl"
 #ifdef SHADOWS
 #include "shadow_lookup.glsl"
 #endif
@@ -106,7 +109,8 @@ void main() {
         vec4 texel = texture2D(uTexture, vTexCoord);
         b *= vec4(pow(texel.rgb, vec3(2.2)), texel.a);
     }
-    if (b.a * uTransparency < 0.005) discard;
+    b *= vColor;
+    b.a = cutOut(b.a * uTransparency, uAlphaCutoff, 0.005);
 
     vec3 n = gl_FrontFacing ? vNormalCamera.xyz : -vNormalCamera.xyz;
     if (uNormalTextureEnabled) {

@@ -8,6 +8,7 @@ uniform vec4 uSpecularColor;
 uniform float uShininess;
 uniform float uTransparency;
 uniform float uCutSection;
+uniform float uAlphaCutoff;
 uniform bool uShadowOnly;
 uniform bool uTextureEnabled;
 uniform bool uAmbientEnabled;
@@ -18,7 +19,9 @@ varying vec3 vPosition;
 varying vec3 vGlobalPosition;
 varying vec4 vNormalCamera;
 varying vec2 vTexCoord;
+varying vec4 vColor;
 
+#include "alpha_cutoff.glsl"
 #include "shadow_lookup.glsl"
 
 #ifdef GAMMA
@@ -53,7 +56,8 @@ void main() {
 #endif
         m *= texel;
     }
-    if (m.a * uTransparency < 0.005) discard;
+    m *= vColor;
+    m.a = cutOut(m.a * uTransparency, uAlphaCutoff, 0.005);
     float a = 1.0;
     if (uAmbientEnabled) {
         a = texture2D(uAmbientMap, (gl_FragCoord.xy - uViewport.xy) / uViewport.zw).r;
@@ -69,6 +73,6 @@ void main() {
 #ifdef GAMMA
         c = pow(c, vec3(1.0 / 2.2));
 #endif
-        gl_FragColor = vec4(c, m.a * uTransparency);
+        gl_FragColor = vec4(c, m.a);
     }
 }

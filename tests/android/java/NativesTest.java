@@ -1,11 +1,19 @@
 import com.korvandel.ziraravuverazev.Design;
 import com.korvandel.ziraravuverazev.Floor;
+import com.korvandel.ziraravuverazev.NativeObject;
 import com.korvandel.ziraravuverazev.Project;
+import com.korvandel.ziraravuverazev.renderer.FloorplanRenderer;
 import com.korvandel.ziraravuverazev.renderer.OverviewCameraController;
 import com.korvandel.ziraravuverazev.renderer.WalkthroughCameraController;
 import com.korvandel.ziraravuverazev.util.NativeLogging;
+import com.korvandel.ziraravuverazev.util.OkHttpDownloader;
 import java.util.LinkedHashMap;
 import java.util.Map;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.ThreadLocalRandom;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicReference;
+import okhttp3.OkHttpClient;
 
 /**
  * Calls the natives through the application's classes, one case per run: {@code java
@@ -25,6 +33,7 @@ public final class NativesTest {
         CASES.put("projectText", NativesTest::projectText);
         CASES.put("projectFloors", NativesTest::projectFloors);
         CASES.put("manyFloors", NativesTest::manyFloors);
+        CASES.put("closeWhileCalling", NativesTest::closeWhileCalling);
     }
 
     public static void main(String[] args) throws Exception {
@@ -150,6 +159,83 @@ public final class NativesTest {
         try (Project project = new Project(text.append("]}").toString())) {
             Floor[] floors = project.getFloors();
             check(floors.length == 3000 && floors[2999].designs[0].id == 2999, "all floors");
+        }
+    }
+
+    interface Maker<T> {
+        T make() throws Exception;
+    }
+
+    interface Caller<T> {
+        void call(T object) throws Exception;
+    }
+
+    static final int ROUNDS = 3000;
+
+    /**
+     * For each class with a native handle: one thread calls in a loop while another closes.
+     * Nothing may crash, and every call that begins after close has returned throws
+     * IllegalStateException.
+     */
+    static void closeWhileCalling() throws Exception {
+        OkHttpClient client = new OkHttpClient();
+        try (OkHttpDownloader downloader = new OkHttpDownloader(client);
+                FloorplanRenderer shower = new FloorplanRenderer(downloader);
+                Project home = new Project(TWO_FLOORS)) {
+            race("Project", () -> new Project(TWO_FLOORS), Project::getFloors);
+            race("Project.Design", () -> home.findDesign(4), shower::setDesign);
+            race("FloorplanRenderer", () -> new FloorplanRenderer(downloader),
+                    r -> r.needsRender());
+            race("OverviewCameraController", OverviewCameraController::new,
+                    c -> c.getViewDistance());
+            race("WalkthroughCameraController", WalkthroughCameraController::new,
+                    c -> c.setPosition(1, 2));
+            race("OkHttpDownloader", () -> new OkHttpDownloader(client),
+                    d -> new FloorplanRenderer(d).close());
+        }
+        client.dispatcher().executorService().shutdown();
+    }
+
+    static <T extends NativeObject> void race(String name, Maker<T> maker, Caller<T> caller)
+            throws Exception {
+        for (int round = 0; round < ROUNDS; ++round) {
+            T object = maker.make();
+            AtomicBoolean closed = new AtomicBoolean();
+            AtomicReference<Throwable> fault = new AtomicReference<>();
+            CountDownLatch calling = new CountDownLatch(1);
+            Thread thread =
+                    new Thread(() -> callUntilClosed(object, caller, closed, calling, fault));
+            thread.start();
+            calling.await();
+            // Close at another point of the caller's loop each round.
+            int spins = ThreadLocalRandom.current().nextInt(2000);
+            for (int spin = 0; spin < spins; ++spin) Thread.yield();
+            object.close();
+            closed.set(true);
+            thread.join();
+            if (fault.get() != null) {
+                throw new AssertionError(name + ", round " + round, fault.get());
+            }
+        }
+        System.out.println(name + ": " + ROUNDS + " rounds");
+    }
+
+    static <T> void callUntilClosed(T object, Caller<T> caller, AtomicBoolean closed,
+            CountDownLatch calling, AtomicReference<Throwable> fault) {
+        try {
+            while (true) {
+                boolean afterClose = closed.get();
+                try {
+                    caller.call(object);
+                } catch (IllegalStateException expected) {
+                    return;
+                } finally {
+                    calling.countDown();
+                }
+                if (afterClose) throw new AssertionError("a call after close went through");
+            }
+        } catch (Throwable other) {
+            fault.set(other);
         }
     }
 }

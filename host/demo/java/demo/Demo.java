@@ -19,9 +19,8 @@ import java.util.HashMap;
 import java.util.Map;
 import java.util.Properties;
 import java.util.concurrent.TimeUnit;
-import java.util.concurrent.atomic.AtomicInteger;
-import java.util.concurrent.atomic.AtomicLong;
 import javax.imageio.ImageIO;
+import okhttp3.Dispatcher;
 import okhttp3.OkHttpClient;
 
 /**
@@ -30,14 +29,11 @@ import okhttp3.OkHttpClient;
  * writes what it shows as PNG files.
  */
 public final class Demo {
-    /** How long the downloads may be quiet before the picture counts as complete. */
-    private static final long QUIET_MS = 600;
-
     private static final long LOAD_LIMIT_MS = 60_000;
 
     private final Options options;
-    private final AtomicInteger inFlight = new AtomicInteger();
-    private final AtomicLong lastActivity = new AtomicLong(System.nanoTime());
+    private OkHttpClient client;
+    private int written;
 
     private Demo(Options options) {
         this.options = options;
@@ -66,13 +62,14 @@ public final class Demo {
     }
 
     private void run() throws Exception {
+        long start = System.nanoTime();
         NativeLogging.setLogLevel(options.logLevel);
         String text = readProject(options.project);
         try (CatalogueServer server = new CatalogueServer(options.catalogue)) {
             text = text.replace(Manifest.placeholderOrigin(options.catalogue), server.origin());
             Project project = newProject(text);
             Project.Design design = chooseDesign(project);
-            OkHttpClient client = httpClient(server.origin());
+            client = httpClient(server.origin());
             OkHttpDownloader downloader = new OkHttpDownloader(client);
             try (DemoSurface surface = new DemoSurface(options.width, options.height)) {
                 FloorplanRenderer renderer = new FloorplanRenderer(downloader);
@@ -84,7 +81,7 @@ public final class Demo {
             design.close();
             project.close();
             client.dispatcher().executorService().shutdown();
-            report(server);
+            report(server, start);
         }
     }
 
@@ -122,20 +119,15 @@ public final class Demo {
     }
 
     private OkHttpClient httpClient(String origin) throws IOException {
-        return new OkHttpClient.Builder()
-                .addInterceptor(
-                        chain -> {
-                            inFlight.incrementAndGet();
-                            lastActivity.set(System.nanoTime());
-                            try {
-                                return chain.proceed(chain.request());
-                            } finally {
-                                inFlight.decrementAndGet();
-                                lastActivity.set(System.nanoTime());
-                            }
-                        })
-                .addInterceptor(new LoopbackRouting(origin, Manifest.folders(options.catalogue)))
-                .build();
+        OkHttpClient made =
+                new OkHttpClient.Builder()
+                        .addInterceptor(
+                                new LoopbackRouting(origin, Manifest.folders(options.catalogue)))
+                        .build();
+        // One host serves the whole catalogue here; OkHttp's default of 5 at a time would make the
+        // sample's 42 downloads wait in line.
+        made.dispatcher().setMaxRequestsPerHost(16);
+        return made;
     }
 
     private void show(FloorplanRenderer renderer, Project.Design design, DemoSurface surface)
@@ -221,18 +213,33 @@ public final class Demo {
         return new float[] {c, 0, s, 0, s, 0, -c, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     }
 
-    /** Draws while downloads arrive, until they have been quiet for a while. */
+    /**
+     * Draws while downloads arrive, until no request is queued or running and no frame is needed.
+     * A download's answer is handed to the engine before OkHttp counts its call as done, and the
+     * requests that the answer starts are queued before that, so a dispatcher seen idle before a
+     * frame that turned out not to be needed means that everything has arrived and been drawn.
+     */
     private void settle(FloorplanRenderer renderer) throws InterruptedException {
         long start = System.nanoTime();
         while (true) {
-            if (renderer.needsRender()) renderer.render();
-            long quiet = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - lastActivity.get());
-            if (inFlight.get() == 0 && quiet > QUIET_MS && !renderer.needsRender()) return;
+            boolean idle = isIdle(client.dispatcher());
+            if (renderer.needsRender()) {
+                renderer.render();
+            } else if (idle) {
+                return;
+            }
             if (TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - start) > LOAD_LIMIT_MS) {
                 System.out.println("Some downloads did not end within a minute.");
                 return;
             }
             Thread.sleep(10);
+        }
+    }
+
+    private static boolean isIdle(Dispatcher dispatcher) {
+        // The dispatcher's own lock, so that a call moving from queued to running is seen once.
+        synchronized (dispatcher) {
+            return dispatcher.queuedCallsCount() == 0 && dispatcher.runningCallsCount() == 0;
         }
     }
 
@@ -255,15 +262,21 @@ public final class Demo {
         File file = options.out.resolve(name).toFile();
         ImageIO.write(image, "png", file);
         System.out.println("Wrote " + file);
+        ++written;
     }
 
-    private static void report(CatalogueServer server) {
-        System.out.println("Served " + server.served().size() + " downloads.");
+    private void report(CatalogueServer server, long start) {
         for (String line : server.missing()) System.out.println("Not in the catalogue: " + line);
+        long ms = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - start);
+        System.out.printf(
+                "demo: wrote %d pictures to %s in %.1f s; the catalogue served %d downloads%n",
+                written, options.out, ms / 1000.0, server.served().size());
     }
 
     /** A failure that ends the demo with one line. */
     static final class DemoFailure extends RuntimeException {
+        private static final long serialVersionUID = 1L;
+
         DemoFailure(String message) {
             super(message);
         }

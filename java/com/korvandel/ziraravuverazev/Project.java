@@ -2,56 +2,70 @@ package com.korvandel.ziraravuverazev;
 
 /**
  * A parsed project: the JSON project format (text starting with "{") or the markup (text
- * starting with "<"). Any thread; close it when done, closing twice is harmless.
+ * starting with "&lt;"). Any thread; close it when done.
  */
-public final class Project implements AutoCloseable {
+public final class Project extends NativeObject {
     static {
         NativeLibrary.load();
     }
 
-    private long ptr;
-
-    /** @throws IllegalArgumentException when the text holds no project. */
+    /**
+     * Reads a project.
+     *
+     * @param text the project's text
+     * @throws IllegalArgumentException when the text holds no project
+     */
     public Project(String text) {
-        ptr = alloc(text);
-        if (ptr == 0) throw new IllegalArgumentException("The text holds no project");
+        super("project");
+        long handle = alloc(text);
+        if (handle == 0) throw new IllegalArgumentException("The text holds no project");
+        adopt(handle);
     }
 
-    /** The floors in the project's order, each with its designs. */
-    public synchronized Floor[] getFloors() {
-        return getFloors(live());
+    /**
+     * Lists the floors.
+     *
+     * @return the floors in the project's order, each with its designs
+     */
+    public Floor[] getFloors() {
+        long handle = pin();
+        try {
+            return getFloors(handle);
+        } finally {
+            unpin();
+        }
     }
 
-    /** The design with this id (the first one, floors in order), or null. Close it when done. */
-    public synchronized Design findDesign(int id) {
-        return findDesign(live(), id);
+    /**
+     * Opens a design for a renderer.
+     *
+     * @param id the design's id
+     * @return the first design with this id, floors in order, or null; close it when done
+     */
+    public Design findDesign(int id) {
+        long handle = pin();
+        try {
+            return findDesign(handle, id);
+        } finally {
+            unpin();
+        }
     }
 
     @Override
-    public synchronized void close() {
-        long handle = ptr;
-        ptr = 0;
+    protected void release(long handle) {
         delete(handle);
     }
 
-    private long live() {
-        if (ptr == 0) throw new IllegalStateException("The project is closed");
-        return ptr;
-    }
-
     /** A design that the renderer can show; it stays valid after its project is closed. */
-    public static final class Design implements AutoCloseable {
-        private long ptr;
-
+    public static final class Design extends NativeObject {
         /** Made by the engine around a handle of its own. */
         Design(long ptr) {
-            this.ptr = ptr;
+            super("design");
+            adopt(ptr);
         }
 
         @Override
-        public synchronized void close() {
-            long handle = ptr;
-            ptr = 0;
+        protected void release(long handle) {
             deleteDesign(handle);
         }
     }

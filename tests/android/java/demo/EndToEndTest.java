@@ -294,14 +294,13 @@ public final class EndToEndTest {
                 System.out.println("closed in order " + Arrays.toString(order));
             }
         }
-        // Closed with nothing on its way, a downloader lets go of its handle at once; a renderer
-        // made with it afterwards is refused instead of reaching the freed native side.
+        // A renderer made with a closed downloader is refused like any other use of it.
         OkHttpDownloader idle = new OkHttpDownloader(new OkHttpClient());
         idle.close();
         try {
             new FloorplanRenderer(idle).close();
             throw new AssertionError("a renderer was made with a closed downloader");
-        } catch (IllegalArgumentException expected) {
+        } catch (IllegalStateException expected) {
             idle.close();
         }
     }

@@ -1,26 +1,14 @@
 package com.korvandel.ziraravuverazev.renderer;
 
-/** A camera controller that a {@link FloorplanRenderer} can use. */
-public abstract class CameraController implements AutoCloseable {
-    /** Read by the engine. */
-    protected long ptr;
+import com.korvandel.ziraravuverazev.NativeObject;
 
-    CameraController(long ptr) {
-        this.ptr = ptr;
+/**
+ * A camera controller that a {@link FloorplanRenderer} can use. Closing it is safe on any thread;
+ * a renderer that uses this controller keeps it working until it gets another one.
+ */
+public abstract class CameraController extends NativeObject {
+    CameraController(long handle) {
+        super("camera controller");
+        adopt(handle);
     }
-
-    long live() {
-        if (ptr == 0) throw new IllegalStateException("The camera controller is closed");
-        return ptr;
-    }
-
-    /** A renderer that uses this controller keeps it working until it gets another one. */
-    @Override
-    public final synchronized void close() {
-        long handle = ptr;
-        ptr = 0;
-        release(handle);
-    }
-
-    abstract void release(long handle);
 }

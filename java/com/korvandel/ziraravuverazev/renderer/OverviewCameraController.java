@@ -11,61 +11,148 @@ public final class OverviewCameraController extends CameraController {
         NativeLibrary.load();
     }
 
+    /** A controller with the default view: 15 m away, looking straight down. */
     public OverviewCameraController() {
         super(alloc());
     }
 
+    /** @return the distance of the eye from the point it orbits, in metres */
     public float getViewDistance() {
-        return getViewDistance(live());
+        long handle = pin();
+        try {
+            return getViewDistance(handle);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @param distance the distance of the eye from the point it orbits, in metres, 0 to 100 */
     public void setViewDistance(float distance) {
-        setViewDistance(live(), distance);
+        long handle = pin();
+        try {
+            setViewDistance(handle, distance);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @return the tilt above the horizontal, in degrees: 90 looks straight down */
     public float getViewTilt() {
-        return getViewTilt(live());
+        long handle = pin();
+        try {
+            return getViewTilt(handle);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @param degrees the tilt above the horizontal, 0 to 90 (straight down) */
     public void setViewTilt(float degrees) {
-        setViewTilt(live(), degrees);
+        long handle = pin();
+        try {
+            setViewTilt(handle, degrees);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @return the rotation about the vertical, in degrees */
     public float getViewRotation() {
-        return getViewRotation(live());
+        long handle = pin();
+        try {
+            return getViewRotation(handle);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @param degrees the rotation about the vertical */
     public void setViewRotation(float degrees) {
-        setViewRotation(live(), degrees);
+        long handle = pin();
+        try {
+            setViewRotation(handle, degrees);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @return the plan x of the point orbited, in metres */
     public float getViewOffsetX() {
-        return getViewOffsetX(live());
+        long handle = pin();
+        try {
+            return getViewOffsetX(handle);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @param offset the plan x of the point orbited, in metres */
     public void setViewOffsetX(float offset) {
-        setViewOffsetX(live(), offset);
+        long handle = pin();
+        try {
+            setViewOffsetX(handle, offset);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @return the plan y of the point orbited, in metres */
     public float getViewOffsetY() {
-        return getViewOffsetY(live());
+        long handle = pin();
+        try {
+            return getViewOffsetY(handle);
+        } finally {
+            unpin();
+        }
     }
 
+    /** @param offset the plan y of the point orbited, in metres */
     public void setViewOffsetY(float offset) {
-        setViewOffsetY(live(), offset);
+        long handle = pin();
+        try {
+            setViewOffsetY(handle, offset);
+        } finally {
+            unpin();
+        }
     }
 
+    /**
+     * Moves the point orbited by a step measured along the axes of the turned view, as a drag
+     * does.
+     *
+     * @param dx the step across the view, in metres
+     * @param dy the step along the view, in metres
+     */
     public void translateOffset(float dx, float dy) {
-        translateOffset(live(), dx, dy);
+        long handle = pin();
+        try {
+            translateOffset(handle, dx, dy);
+        } finally {
+            unpin();
+        }
     }
 
-    /** Restores the default view and fits it to what the renderer shows, at its next frame. */
+    /**
+     * Restores the default view and fits it to what the renderer shows, at its next frame.
+     *
+     * @param renderer the renderer whose plan to fit
+     */
     public void fitFloorplan(FloorplanRenderer renderer) {
-        fitFloorplan(live(), renderer);
+        long handle = pin();
+        try {
+            pinArgument(renderer);
+            try {
+                fitFloorplan(handle, renderer);
+            } finally {
+                unpinArgument(renderer);
+            }
+        } finally {
+            unpin();
+        }
     }
 
     @Override
-    void release(long handle) {
+    protected void release(long handle) {
         delete(handle);
     }
 

@@ -1,6 +1,7 @@
 package com.korvandel.ziraravuverazev.util;
 
 import com.korvandel.ziraravuverazev.NativeLibrary;
+import com.korvandel.ziraravuverazev.NativeObject;
 import java.io.IOException;
 import java.util.HashSet;
 import java.util.Set;
@@ -21,28 +22,32 @@ import okhttp3.ResponseBody;
  *
  * <p>Give it to one {@code FloorplanRenderer}. Closing it fails what is still on its way; the
  * native side lets go of the handle only after the last of those answers has been delivered.
+ *
+ * <p>Use one {@link OkHttpClient} for the whole app. Its dispatcher runs at most 5 requests to one
+ * host at a time by default, and a design asks for dozens of models and pictures at once: raise
+ * {@code client.dispatcher().setMaxRequestsPerHost} for a faster first picture.
  */
-public final class OkHttpDownloader implements AutoCloseable {
+public final class OkHttpDownloader extends NativeObject {
     static {
         NativeLibrary.load();
     }
 
     private static final MediaType JSON = MediaType.parse("application/json; charset=utf-8");
 
-    /** Read by the engine; 0 once the native side has been let go of. */
-    private long ptr;
-
     private final OkHttpClient client;
     private final Object lock = new Object();
     private final Set<Call> calls = new HashSet<>();
-    /** Native calls under way: answers, and the one of {@code close}. */
-    private int inNative;
     private boolean closed;
-    private boolean deleted;
 
+    /**
+     * A downloader that makes the engine's requests with this client.
+     *
+     * @param client the client, shared with the rest of the app
+     */
     public OkHttpDownloader(OkHttpClient client) {
+        super("downloader");
         this.client = client;
-        this.ptr = alloc();
+        adopt(alloc());
     }
 
     /**
@@ -68,15 +73,18 @@ public final class OkHttpDownloader implements AutoCloseable {
 
     private void start(final String url, Request request) {
         final Call call = client.newCall(request);
+        // Each call keeps the native side pinned until its one answer has been delivered.
+        final long handle;
         synchronized (lock) {
             if (closed) throw new IllegalStateException("The downloader is closed");
+            handle = pin();
             calls.add(call);
         }
         call.enqueue(
                 new Callback() {
                     @Override
                     public void onFailure(Call failed, IOException e) {
-                        answer(call, url, null);
+                        answer(call, handle, url, null);
                     }
 
                     @Override
@@ -87,63 +95,50 @@ public final class OkHttpDownloader implements AutoCloseable {
                         } catch (IOException e) {
                             bytes = null;
                         }
-                        answer(call, url, bytes);
+                        answer(call, handle, url, bytes);
                     }
                 });
     }
 
     /** Hands the one outcome of a call to the engine; a null body is a failure. */
-    private void answer(Call call, String url, byte[] bytes) {
+    private void answer(Call call, long handle, String url, byte[] bytes) {
         synchronized (lock) {
             if (!calls.remove(call)) return;
-            inNative++;
         }
         try {
             if (bytes != null) {
-                downloadFinished(ptr, url, bytes);
+                downloadFinished(handle, url, bytes);
             } else {
-                downloadFailed(ptr, url);
+                downloadFailed(handle, url);
             }
         } finally {
-            synchronized (lock) {
-                inNative--;
-                releaseWhenQuiet();
-            }
+            unpin();
         }
     }
 
-    /** Fails every request still on its way; later requests fail at once. Safe to call twice. */
+    /** Fails every request still on its way; later requests fail at once. Any thread. */
     @Override
     public void close() {
         Call[] running;
+        long handle;
         synchronized (lock) {
             if (closed) return;
             closed = true;
             running = calls.toArray(new Call[0]);
-            // An answer that ends meanwhile must not free the native side under this call.
-            inNative++;
+            handle = pin();
         }
         try {
-            destroy(ptr);
+            destroy(handle);
         } finally {
-            synchronized (lock) {
-                inNative--;
-            }
+            unpin();
         }
         for (Call call : running) call.cancel();
-        synchronized (lock) {
-            releaseWhenQuiet();
-        }
+        super.close();
     }
 
-    /** With the lock held: frees the native side once it is closed and no native call is running. */
-    private void releaseWhenQuiet() {
-        if (closed && !deleted && inNative == 0 && calls.isEmpty()) {
-            deleted = true;
-            long handle = ptr;
-            ptr = 0;
-            delete(handle);
-        }
+    @Override
+    protected void release(long handle) {
+        delete(handle);
     }
 
     private native long alloc();
