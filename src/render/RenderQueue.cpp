@@ -1,6 +1,7 @@
 #include "render/RenderQueue.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
@@ -308,17 +309,23 @@ void RenderQueue::beginFrame(size_t uploadBytes) {
 }
 
 bool RenderQueue::takeUploads(Entry& entry) {
-    // Every texture that a program binds; the metallic-roughness block may still be derived from
-    // the common record, whose texture it shows.
+    // Every texture that a program binds, each once: the common record is derived from the
+    // metallic-roughness block (or that block from the record), and both show the same texture.
     const gltf::Material& material = *entry.material();
-    size_t bytes =
-        bytesToUpload(material.khrMaterialsCommon->diffuseTexture, entry, sharedTextureCache_) +
-        bytesToUpload(material.normalTexture, entry, sharedTextureCache_);
+    std::array<const gltf::Texture*, 4> counted{};
+    size_t countedCount = 0;
+    size_t bytes = 0;
+    const auto count = [&](const gltf::TextureLink& link) {
+        const auto end = counted.begin() + countedCount;
+        if (std::find(counted.begin(), end, link.texture.get()) != end) return;
+        counted[countedCount++] = link.texture.get();
+        bytes += bytesToUpload(link, entry, sharedTextureCache_);
+    };
+    count(material.khrMaterialsCommon->diffuseTexture);
+    count(material.normalTexture);
     if (material.pbrMetallicRoughness) {
-        bytes += bytesToUpload(material.pbrMetallicRoughness->baseColorTexture, entry,
-                               sharedTextureCache_) +
-                 bytesToUpload(material.pbrMetallicRoughness->metallicRoughnessTexture, entry,
-                               sharedTextureCache_);
+        count(material.pbrMetallicRoughness->baseColorTexture);
+        count(material.pbrMetallicRoughness->metallicRoughnessTexture);
     }
     // The first upload of a frame always goes, so that a picture above the budget is shown too.
     if (bytes > 0 && uploadedBytes_ > 0 &&

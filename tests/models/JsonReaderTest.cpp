@@ -179,6 +179,17 @@ TEST(JsonReader, MeshesSetTheTargetsOfTheirViewsOnFirstUse) {
     EXPECT_TRUE(mesh.bounds.empty);
 }
 
+// Set where the mesh is read, before the document can be shared: its readers write nothing.
+TEST(JsonReader, MeshesHaveTheBoxOfTheirDeclaredCorners) {
+    const auto document = read(R"({
+        "accessors": [{"type": "VEC3", "count": 2, "min": [-1, 0, 2], "max": [3, 4, 5]}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}]})");
+    const util::BoundingBox& box = document->meshes.at("0")->bounds;
+    ASSERT_FALSE(box.empty);
+    EXPECT_EQ(box.min, util::Vec3(-1, 0, 2));
+    EXPECT_EQ(box.max, util::Vec3(3, 4, 5));
+}
+
 TEST(JsonReader, NodeTransforms) {
     struct Case {
         const char* node;

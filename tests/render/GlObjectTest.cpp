@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "foundation/Image.h"
+#include "foundation/TextureLimits.h"
 #include "models/gltf/GlTF.h"
 #include "models/gltf/PictureDecoding.h"
 #include "render/gl/Buffer.h"
@@ -158,6 +159,25 @@ TEST_F(GlObject, BringsPicturesToPowersOfTwoOnlyWithoutOpenGlEs3) {
     EXPECT_EQ(texture.height(), isEs3() ? 200 : 256);
     EXPECT_EQ(texture.format(), static_cast<GLenum>(GL_RGB));
     EXPECT_FALSE(texture.hasAlpha());
+}
+
+// A registered context tells the decoding threads what it takes, so that a model's picture comes
+// to the GL thread at its final sides (powers of two below OpenGL ES 3.0, for the mipmaps) and is
+// uploaded as it is.
+TEST_F(GlObject, PicturesDecodedForTheContextUploadAsTheyAre) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    EXPECT_EQ(util::TextureLimits::current().maxSide, maxSide);
+    const test::LogCapture log(util::LogLevel::Warning);
+    const auto picture =
+        pictureTexture(util::Image(300, 200, util::Vec4(1, 0, 0, 1)), GL_LINEAR_MIPMAP_LINEAR);
+    ASSERT_TRUE(picture->source->decoded);
+    EXPECT_EQ(picture->source->decoded->width, isEs3() ? 300 : 256);
+    EXPECT_EQ(picture->source->decoded->height, isEs3() ? 200 : 256);
+    const Texture texture(picture);
+    EXPECT_EQ(texture.width(), isEs3() ? 300 : 256);
+    EXPECT_EQ(texture.height(), isEs3() ? 200 : 256);
+    EXPECT_THAT(log.texts(), IsEmpty());
 }
 
 TEST_F(GlObject, TakesTheFormatFromTheChannels) {

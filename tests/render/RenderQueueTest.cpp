@@ -195,6 +195,25 @@ TEST_F(RenderQueueDrawing, UploadsPicturesWithinTheBudgetOfAFrame) {
     EXPECT_FALSE(scene.queue->wantsAnotherFrame());
 }
 
+// A material read from a metallic-roughness block shows its picture through the derived common
+// record as well: the frame counts that picture once, and takes two such materials within a
+// budget of two pictures.
+TEST_F(RenderQueueDrawing, APictureShownTwiceByAMaterialCountsOnce) {
+    constexpr size_t kPicture = 16 * 16 * 4;
+    for (const float left : {-1.6f, 0.1f}) {
+        auto material = test::commonMaterial({1, 1, 1, 1});
+        const auto texture = test::pictureTexture(test::pngFile(16, 16, {0, 1, 0, 1}));
+        material->khrMaterialsCommon->diffuseTexture.texture = texture;
+        material->pbrMetallicRoughness.emplace().baseColorTexture.texture = texture;
+        scene.add({test::meshOf({test::square(left, -0.3f, left + 0.7f, 0.3f, 0, material)})});
+    }
+    scene.queue->beginFrame(2 * kPicture);
+    const util::Image picture = draw();
+    for (const int column : {9, 40}) {
+        EXPECT_FALSE(test::pixelNear(pixel(picture, column, kCentre), {0, 0, 0, 0}, 0)) << column;
+    }
+}
+
 TEST_F(RenderQueueDrawing, SkipsWhatCannotBeDrawnAndWhatIsHidden) {
     gltf::Primitive noPosition = test::square(-1, -1, 1, 1, 0, test::commonMaterial({1, 0, 0, 1}));
     noPosition.attributes.erase("POSITION");

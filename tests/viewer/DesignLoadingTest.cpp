@@ -17,6 +17,7 @@
 #include "scene/Node.h"
 #include "scene/Scenegraph.h"
 #include "support/DesignBuilder.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/ProgressRecord.h"
 #include "support/SampleCatalogue.h"
@@ -303,9 +304,13 @@ TEST_F(DesignLoading, ACutSetBeforeTheDesignCutsItsNewLayers) {
 TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
     const std::string textureUrl =
         engine::thumbnailBaseUrl + "/cdb/textures/floor_and_wall/original/oak_natural.png";
+    const test::LogCapture log(util::LogLevel::Error);
+    // A reply that is no picture, decoded where it arrives.
+    const std::string brokenUrl = engine::thumbnailBaseUrl + "/cdb/textures/broken.png";
+    http->serve(brokenUrl, test::ScriptedHttp::Reply::success(std::string("not a picture")));
     test::DesignBuilder b;
     const std::vector<std::string> names = {"#ff0000", "url:" + textureUrl, "rs-ee0027cbef",
-                                            "rs-0000000000"};
+                                            "rs-0000000000", "url:" + brokenUrl};
     for (size_t i = 0; i < names.size(); ++i) {
         const auto x = static_cast<float>(i);
         b.area({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}}).assetId = names[i];
@@ -346,7 +351,17 @@ TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
     const auto& link = picture.khrMaterialsCommon->diffuseTexture;
     ASSERT_TRUE(link.texture && link.texture->source);
     EXPECT_EQ(link.texture->source->data, *SampleCatalogue::fileFor(textureUrl));
+    EXPECT_TRUE(link.texture->source->decoded) << "the GL thread only uploads";
+    EXPECT_TRUE(oakLink.texture->source->decoded);
     EXPECT_EQ(link.scale, util::Vec2(1, 1));
+    // Bytes that are no picture leave the material untextured, in the colour it had.
+    const auto& broken = *byName["url:" + brokenUrl]->khrMaterialsCommon;
+    EXPECT_FALSE(broken.diffuseTexture.texture);
+    EXPECT_EQ(broken.diffuse, util::Vec4(0, 0, 0, 1));
+    const auto texts = log.texts();
+    EXPECT_EQ(
+        std::count(texts.begin(), texts.end(), "Could not decode material texture: " + brokenUrl),
+        1);
 
     // The id that no service knows shows as plain white and is asked for again next time.
     EXPECT_EQ(byName["rs-0000000000"]->khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -155,6 +157,51 @@ TEST_F(RendererTest, SamePictureAfterALostContext) {
         EXPECT_GT(centre(after)[0], 60);
         renderer->setSunShadowsEnabled(false);
     }
+}
+
+// Furniture whose pictures do not fit one frame's uploads comes in the next frames, which the
+// renderer asks for: three pictures of half a frame's budget each, two drawn in the first frame.
+TEST_F(RendererTest, PicturesLeftForLaterAskForTheNextFrame) {
+    startSurface();
+    const util::Vec4 colours[] = {{0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    const float lefts[] = {-1.5f, -0.45f, 0.6f};
+    // Pixels of 4 bytes: half the budget is this side squared.
+    const int side = static_cast<int>(std::lround(
+        std::sqrt(static_cast<double>(rendering::RenderQueue::kUploadBytesPerFrame) / 8)));
+    std::vector<std::shared_ptr<gltf::Mesh>> squares;
+    for (int i = 0; i < 3; ++i) {
+        auto material = std::make_shared<gltf::Material>();
+        auto& common = material->khrMaterialsCommon.emplace();
+        common.diffuse = {1, 1, 1, 1};
+        common.ambient = {1, 1, 1, 1};
+        common.diffuseTexture.texture = test::pictureTexture(test::pngFile(side, side, colours[i]));
+        const float x0 = lefts[i], x1 = lefts[i] + 0.9f;
+        squares.push_back(test::meshOf({test::interleavedPrimitive(
+            {x0, 0.6f, 1.5f, 0, 0, 1, 0, 1, x1, 0.6f, 1.5f, 0, 0, 1, 1, 1,
+             x1, 1.4f, 1.5f, 0, 0, 1, 1, 0, x0, 1.4f, 1.5f, 0, 0, 1, 0, 0},
+            {0, 1, 2, 0, 2, 3}, material)}));
+    }
+    auto pictured = std::make_shared<scenegraph::Node>("pictured");
+    pictured->setGltfNode(test::meshNode(squares));
+    {
+        const auto lock = renderer->scenegraph->lockScene();
+        renderer->scenegraph->addNode(pictured, renderer->floorplanNode);
+    }
+    // The middles of the three squares, seen from 3.5 m through a view of 60 degrees.
+    const int columns[] = {15, 32, 49};
+    const auto shown = [&](const util::Image& picture) {
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            // Each picture has green or blue; the red box behind and the background have none.
+            const auto seen = pixel(picture, columns[i], kSize / 2);
+            if (std::max(seen[1], seen[2]) > 60) ++count;
+        }
+        return count;
+    };
+    renderer->needsRender();
+    EXPECT_EQ(shown(draw()), 2);
+    EXPECT_TRUE(renderer->needsRender()) << "the third picture waits for a frame";
+    EXPECT_EQ(shown(draw()), 3);
 }
 
 TEST_F(RendererTest, GlWorkOfDownloadsWaitsForALiveFrame) {

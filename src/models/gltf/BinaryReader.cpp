@@ -178,15 +178,19 @@ std::shared_ptr<GlTF> GlTFParser::parseBinary(const std::vector<uint8_t>& bytes,
         document.reset();
         return nullptr;
     }
-    // Once, here, before the document can be shared: readers of a shared mesh write nothing.
-    for (const auto& [id, mesh] : document->meshes) {
-        if (mesh) mesh->updateBoundingBox();
-    }
+    setMeshBounds();
     if (!unread.empty()) {
         warning() << "glTF model uses extensions that are not read, drawn without them: " << unread;
     }
     if (bounds) accumulateSceneBounds(*bounds);
     return document;
+}
+
+void GlTFParser::setMeshBounds() {
+    // Once, here, before the document can be shared: readers of a shared mesh write nothing.
+    for (const auto& [id, mesh] : document->meshes) {
+        if (mesh) mesh->updateBoundingBox();
+    }
 }
 
 bool GlTFParser::bytesFit(const std::string& unreadExtensions) {

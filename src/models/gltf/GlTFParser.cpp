@@ -52,7 +52,11 @@ std::shared_ptr<GlTF> GlTFParser::parse(const std::string& json) {
     }
     document = std::make_shared<GlTF>();
     readDocument(root);
-    if (!hierarchyFits()) document.reset();
+    if (!hierarchyFits()) {
+        document.reset();
+        return nullptr;
+    }
+    setMeshBounds();
     return document;
 }
 

@@ -103,6 +103,8 @@ private:
     bool hierarchyFits() const;
     /// `unreadExtensions` names what the file uses that is not read, which may be the reason.
     bool bytesFit(const std::string& unreadExtensions);
+    /// Sets the bounds of every mesh of the document, which its readers then only read.
+    void setMeshBounds();
     void accumulateSceneBounds(util::BoundingBox& bounds);
 
     /// The nodes being read, by id: a reference to one of them would close a cycle.

@@ -49,7 +49,7 @@ std::shared_ptr<util::Image> preparePicture(const uint8_t* data, size_t length,
         LogMessage(LogLevel::Warning)
             << "Picture of " << what << " downscaled from " << decoded.width << "x"
             << decoded.height << " to " << fitted->width << "x" << fitted->height
-            << ": textures of this device have at most " << limits.maxSide << " pixels a side";
+            << ": textures here take at most " << limits.maxSide << " pixels a side";
     }
     return fitted;
 }
