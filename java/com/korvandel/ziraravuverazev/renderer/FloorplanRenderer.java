@@ -284,9 +284,9 @@ public final class FloorplanRenderer extends NativeObject {
     }
 
     /**
-     * Lets go of the renderer: at once, or when a call under way on another thread returns. It
-     * is freed once the answers to its requests are in. Any thread; later calls throw {@link
-     * IllegalStateException}.
+     * Lets go of the renderer: at once, or when a call under way on another thread returns.
+     * Answers to its requests that arrive afterwards are dropped. Any thread; later calls throw
+     * {@link IllegalStateException}.
      */
     @Override
     public void close() {
