@@ -2,6 +2,7 @@
 #include <random>
 
 #include "Ratio.h"
+#include "geometry/Ceilings.h"
 #include "geometry/FloorGeometry.h"
 #include "support/DesignBuilder.h"
 
@@ -43,6 +44,25 @@ std::shared_ptr<engine::model::Design> randomOutline(int points) {
     return b.design();
 }
 
+/// The grid of rooms of 2,000 walls, each room with its floor area, behind `decoys` floor areas
+/// of 4,000 points each, whose boxes span the grid while none of their edges runs along a room:
+/// every room tests a corner against all their edges before it reaches its own area.
+std::shared_ptr<engine::model::Design> gridBehindDecoys(int decoys) {
+    const auto design = test::gridOfRooms(2000);
+    constexpr int kPoints = 4000;
+    test::DesignBuilder b;
+    std::vector<Vec3> outline;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 2 * M_PI * i / kPoints;
+        outline.emplace_back(-50 + 5 * std::cos(a), -50 + 5 * std::sin(a), 0);
+    }
+    outline.emplace_back(300, 200, 0);
+    for (int i = 0; i < decoys; ++i) b.area(outline);
+    const auto& areas = b.design()->areas;
+    design->areas.insert(design->areas.begin(), areas.begin(), areas.end());
+    return design;
+}
+
 void buildGrid(benchmark::State& state) {
     const auto design = test::gridOfRooms(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -81,5 +101,18 @@ void buildRandomOutline(benchmark::State& state) {
 BENCHMARK(buildRandomOutline)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 const bench::Ratio kOutlineScaling("Outline of 10,000 random points / 100",
                                    "buildRandomOutline/10000", "buildRandomOutline/100", 50);
+
+void buildCeilingsBehindDecoys(benchmark::State& state) {
+    const auto design = gridBehindDecoys(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<engine::MeshData> ceilings;
+        engine::buildCeilings(*design, ceilings);
+        benchmark::DoNotOptimize(ceilings);
+    }
+}
+BENCHMARK(buildCeilingsBehindDecoys)->Arg(0)->Arg(250)->Unit(benchmark::kMillisecond);
+const bench::Ratio kCeilingMatching(
+    "Ceilings of 2,000 walls behind 250 floor areas of 4,000 points / without them",
+    "buildCeilingsBehindDecoys/250", "buildCeilingsBehindDecoys/0", 8);
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "foundation/Geometry.h"
+#include "foundation/LogMessage.h"
 #include "foundation/PlanGrid.h"
 #include "geometry/Limits.h"
+#include "geometry/OutlineBudget.h"
 #include "geometry/WallCurve.h"
 #include "geometry/WallGraph.h"
 
@@ -288,13 +290,26 @@ std::vector<CeilingPolygon> walkRooms(const std::vector<CeilingSegment>& segment
     return kept;
 }
 
-bool liesOnOutline(const Vec2& p, const model::Area& area) {
-    return std::any_of(area.points.begin(), area.points.end(), [&](const model::PolyPoint& e) {
+/// How many corner and edge tests matching has made, and the rooms it then could not match.
+struct MatchBudget {
+    size_t tests = 0;
+    size_t roomsPassed = 0;
+
+    bool spent() const { return tests >= kMaxCeilingMatchTests; }
+};
+
+bool liesOnOutline(const Vec2& p, const model::Area& area, MatchBudget& budget) {
+    for (const model::PolyPoint& e : area.points) {
+        if (budget.spent()) return false;
+        ++budget.tests;
         const Vec2 a = e.point.xy(), b = e.next.xy();
         const float t = util::projectionParameter(a, b, p);
-        return t > kLeastParameter && t < kMostParameter &&
-               util::length(p - util::lerp(a, b, t)) < kOnEdge;
-    });
+        if (t > kLeastParameter && t < kMostParameter &&
+            util::length(p - util::lerp(a, b, t)) < kOnEdge) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// The floor areas with the box within which a point can lie on one of their edges.
@@ -307,6 +322,8 @@ std::vector<AreaReach> floorAreasOf(const model::Design& design) {
     std::vector<AreaReach> result;
     for (const auto& area : design.areas) {
         if (area->type != "generated_area" || area->points.empty()) continue;
+        // An outline beyond this budget is left out of the floor too, with its own log line.
+        if (!fitsPointBudget(area->points.size())) continue;
         bool usable = true;
         Vec2 lo(INFINITY, INFINITY), hi(-INFINITY, -INFINITY);
         float longest = 0;
@@ -326,8 +343,12 @@ std::vector<AreaReach> floorAreasOf(const model::Design& design) {
     return result;
 }
 
-const model::Area* matchingArea(const CeilingPolygon& polygon,
-                                const std::vector<AreaReach>& areas) {
+const model::Area* matchingArea(const CeilingPolygon& polygon, const std::vector<AreaReach>& areas,
+                                MatchBudget& budget) {
+    if (budget.spent()) {
+        ++budget.roomsPassed;
+        return nullptr;
+    }
     for (const auto& candidate : areas) {
         const bool within =
             std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(), [&](const Vec2& p) {
@@ -337,9 +358,10 @@ const model::Area* matchingArea(const CeilingPolygon& polygon,
         if (!within) continue;
         const bool onOutline =
             std::all_of(polygon.planPoints.begin(), polygon.planPoints.end(),
-                        [&](const Vec2& p) { return liesOnOutline(p, *candidate.area); });
+                        [&](const Vec2& p) { return liesOnOutline(p, *candidate.area, budget); });
         if (onOutline) return candidate.area;
     }
+    if (budget.spent()) ++budget.roomsPassed;
     return nullptr;
 }
 
@@ -436,14 +458,20 @@ void buildCeilings(const model::Design& design, std::vector<MeshData>& out) {
     }
 
     const auto areas = floorAreasOf(design);
+    MatchBudget budget;
     int k = 0;
     for (const auto& polygon : walkRooms(segments, table)) {
-        const model::Area* area = matchingArea(polygon, areas);
+        const model::Area* area = matchingArea(polygon, areas, budget);
         if (area && !area->ceilingEnabled) continue;
         if (polygon.points.size() > UINT16_MAX) continue;
         addCeilingMesh(polygon, "ceiling_" + std::to_string(k), ceilingMaterial(area), out);
         ++k;
     }
+    if (budget.roomsPassed == 0) return;
+    util::LogMessage(util::LogLevel::Warning)
+        << "Ceilings of " << budget.roomsPassed
+        << " rooms left in the plain ceiling material: matching rooms with floor areas stops after "
+        << kMaxCeilingMatchTests << " tests of a corner against an edge";
 }
 
 }  // namespace kv::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <utility>
@@ -60,6 +61,11 @@ struct CeilingGraph {
 
 /// Removes one layer of wall ends that lead nowhere; true when it removed any.
 bool pruneDeadEnds(CeilingGraph& graph);
+
+/// The most tests of a room's corner against a floor area's edge that matching the rooms of one
+/// design with its floor areas may make. A large house needs a few thousand; rooms beyond the
+/// budget keep their ceiling in the plain ceiling material, which a log line then tells.
+constexpr size_t kMaxCeilingMatchTests = size_t{1} << 20;
 
 /// Appends a ceiling "ceiling_" k, facing down, for every room that the walls enclose.
 void buildCeilings(const model::Design& design, std::vector<MeshData>& out);

@@ -96,7 +96,7 @@ private:
     bool position(int vertex, Vec3& p) const {
         const uint32_t j = indexed_ ? indices_.index(vertex) : static_cast<uint32_t>(vertex);
         if (j >= static_cast<uint32_t>(positions_.count())) return false;
-        p = positions_.vec3(static_cast<int>(j));
+        p = positions_.position(static_cast<int>(j));
         return true;
     }
 

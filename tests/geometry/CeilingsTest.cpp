@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/DesignBuilder.h"
+#include "support/LogCapture.h"
 #include "support/MeshMeasures.h"
 
 namespace kv::engine {
@@ -149,6 +150,40 @@ TEST(Ceilings, FloorAreasAlongTheRoomSwitchAndColourIt) {
     }
     EXPECT_THAT(names, testing::ElementsAre("ceiling_0", "ceiling_1", "ceiling_2"));
     EXPECT_THAT(materials, testing::UnorderedElementsAre("#EEEEEE", "panels", "ceiling"));
+}
+
+TEST(Ceilings, MatchingRoomsWithFloorAreasStopsAtItsBudget) {
+    // Every room of a grid has a floor area that switches its ceiling off, but a first area of
+    // 4,000 points, whose box spans the grid while no edge runs along a room, makes each room
+    // test its first corner against all its edges before it reaches the room's own area.
+    constexpr int kSide = 20, kRooms = kSide * kSide, kDecoyPoints = 4000;
+    DesignBuilder b;
+    std::vector<Vec3> decoy;
+    for (int i = 0; i < kDecoyPoints; ++i) {
+        const double a = 2 * util::kPi * i / kDecoyPoints;
+        decoy.push_back({-50 + 5 * static_cast<float>(std::cos(a)),
+                         -50 + 5 * static_cast<float>(std::sin(a)), 0});
+    }
+    decoy.push_back({200, 170, 0});
+    b.area(decoy);
+    for (int row = 0; row < kSide; ++row) {
+        for (int column = 0; column < kSide; ++column) {
+            const float x = column * 4.0f, y = row * 3.0f;
+            b.room(corners(x, y, x + 4, y + 3));
+            b.area(corners(x + 0.1f, y + 0.1f, x + 3.9f, y + 2.9f)).ceilingEnabled = false;
+        }
+    }
+    test::LogCapture log(util::LogLevel::Warning);
+    const auto ceilings = ceilingsOf(b);
+    // Within the budget the first rooms are matched and lose their ceilings; the rest keep theirs.
+    const size_t matchable = kMaxCeilingMatchTests / kDecoyPoints;
+    ASSERT_LT(matchable, static_cast<size_t>(kRooms));
+    EXPECT_GE(ceilings.size(), kRooms - matchable);
+    EXPECT_LT(ceilings.size(), static_cast<size_t>(kRooms));
+    for (const auto& c : ceilings) EXPECT_EQ(c.material, "ceiling");
+    EXPECT_THAT(log.texts(),
+                testing::ElementsAre(testing::HasSubstr(std::to_string(ceilings.size()) +
+                                                        " rooms left in the plain ceiling")));
 }
 
 TEST(Ceilings, PruningLeavesOnlyTheCycles) {

@@ -92,5 +92,35 @@ TEST(MeshBounds, UsesDeclaredCornersOrScansByStride) {
     EXPECT_EQ(mesh.bounds.max, util::Vec3(1, 2, 3));
 }
 
+// GL draws normalized integers as 0..1 (unsigned) or -1..1 (signed): the box of quantized
+// positions must be the one drawn, from the elements as from the corners, which stay as stored.
+TEST(MeshBounds, NormalizedPositionsGiveTheBoxThatIsDrawn) {
+    auto shorts = accessorOver(12, 2, kShort, AccessorType::VEC3);
+    shorts->normalized = true;
+    const int16_t values[] = {32767, -32767, 0, 0, -32768, 32767};
+    std::memcpy(shorts->bufferView->buffer->data.data(), values, sizeof values);
+    const AccessorData data(*shorts);
+    EXPECT_EQ(data.vec3(0), util::Vec3(32767, -32767, 0)) << "as stored";
+    EXPECT_EQ(data.position(0), util::Vec3(1, -1, 0));
+    EXPECT_EQ(data.position(1), util::Vec3(0, -1, 1)) << "-32768 is -1 too";
+
+    Mesh mesh;
+    mesh.primitives.resize(1);
+    mesh.primitives[0].attributes["POSITION"] = shorts;
+    mesh.updateBoundingBox();
+    EXPECT_EQ(mesh.bounds.min, util::Vec3(0, -1, 0));
+    EXPECT_EQ(mesh.bounds.max, util::Vec3(1, -1, 1));
+
+    auto bytes = accessorOver(3, 1, kUnsignedByte, AccessorType::VEC3);
+    bytes->normalized = true;
+    bytes->min = {0, 51, 0};
+    bytes->max = {255, 255, 255};
+    mesh.primitives[0].attributes["POSITION"] = bytes;
+    mesh.bounds.reset();
+    mesh.updateBoundingBox();
+    EXPECT_EQ(mesh.bounds.min, util::Vec3(0, 0.2f, 0));
+    EXPECT_EQ(mesh.bounds.max, util::Vec3(1, 1, 1));
+}
+
 }  // namespace
 }  // namespace kv::gltf

@@ -55,6 +55,18 @@ TEST(GlbReader, ScansPositionsWithoutDeclaredCorners) {
     EXPECT_THAT(model->accessors.at("4")->max, ::testing::ElementsAre(1, 2, 0));
 }
 
+TEST(GlbReader, TheBoxOfNormalizedPositionsIsTheOneDrawn) {
+    // Shorts that stand for -1..1: the declared corner 32767 is a metre, not 32767 of them.
+    QuadModel quad;
+    quad.set("/accessors/0/componentType", "5122")
+        .set("/accessors/0/normalized", "true")
+        .set("/accessors/0/max", "[32767, 0, 32767]");
+    util::BoundingBox box;
+    ASSERT_TRUE(GlTFParser().parseBinary(quad.glb(), &box));
+    EXPECT_EQ(box.min, util::Vec3(5, 0, 0));
+    EXPECT_EQ(box.max, util::Vec3(6, 2, 1));
+}
+
 TEST(GlbReader, ChecksCostTimeInProportionToTheBytes) {
     // A thousand primitives, each with indices of its own that claim the whole body.
     constexpr int kPrimitives = 1000;
@@ -328,8 +340,21 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
           {"/accessors/5/bufferView", "5"},
           {"/accessors/5/count", "3"}},
          Outcome::DropsPrimitive},
-        {"undrawn attribute past its view",
+        {"colours shorter than positions",
          {{"/meshes/0/primitives/1/attributes/COLOR_0", "6"},
+          {"/accessors/6",
+           R"({"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"})"}},
+         Outcome::DropsPrimitive},
+        {"colours of 32-bit integers, which GL does not draw",
+         {{"/meshes/0/primitives/1/attributes/COLOR_0", "6"},
+          {"/accessors/6",
+           R"({"bufferView": 1, "componentType": 5125, "count": 4, "type": "VEC3"})"}},
+         Outcome::DropsPrimitive},
+        {"colours of two components",
+         {{"/meshes/0/primitives/1/attributes/COLOR_0", "2"}},
+         Outcome::DropsPrimitive},
+        {"undrawn attribute past its view",
+         {{"/meshes/0/primitives/1/attributes/TEXCOORD_1", "6"},
           {"/accessors/6",
            R"({"bufferView": 2, "componentType": 5126, "count": 9, "type": "VEC2"})"}},
          Outcome::DropsAttribute},
@@ -367,7 +392,7 @@ TEST(GlbReader, ChecksEveryViewAccessorAndIndexAtTheDoor) {
             }
         }
         if (c.outcome == Outcome::DropsAttribute) {
-            EXPECT_EQ(mesh.primitives[1].attributes.count("COLOR_0"), 0u) << c.what;
+            EXPECT_EQ(mesh.primitives[1].attributes.count("TEXCOORD_1"), 0u) << c.what;
         }
     }
 }

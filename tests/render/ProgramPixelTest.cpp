@@ -359,11 +359,26 @@ TEST_F(ProgramPixels, NormalDepthWritesNormalsAndInvertedDepth) {
     const util::Image depths = readPixels();
     savePicture(depths, ".target1");
     gles20::glReadBuffer(GL_COLOR_ATTACHMENT0);
+
+    // A cut-out leaves a hole in both targets where its alpha is below its cutoff: the texture's
+    // left half has alpha 0.8, its right half 0.6, the cutoff is 0.7.
+    util::Image halves(2, 1, Vec4(1, 1, 1, 0.8f));
+    halves.pixels[7] = static_cast<uint8_t>(0.6f * 255);
+    auto texture = test::pictureTexture(halves.encodePng());
+    texture->sampler = std::make_shared<gltf::Sampler>();
+    texture->sampler->minFilter = texture->sampler->magFilter = GL_NEAREST;
+    material->alphaMode = gltf::AlphaMode::MASK;
+    material->alphaCutoff = 0.7f;
+    material->khrMaterialsCommon->diffuseTexture.texture = texture;
+    const util::Image cutOut = draw(std::make_shared<NormalDepthShaderProgram>(), ".cut-out");
     gles20::Framebuffer::getDefault()->bind();
 
     EXPECT_TRUE(test::pixelNear(pixel(normals, kCentre, kCentre), test::toBytes(0.5f, 0.5f, 1), 1));
     EXPECT_NEAR(unpackDepth(pixel(depths, kCentre, kCentre)), 1 - windowDepth(*scene.camera, 3),
                 0.003);
+    EXPECT_TRUE(
+        test::pixelNear(pixel(cutOut, kCentre - 4, kCentre), test::toBytes(0.5f, 0.5f, 1), 1));
+    EXPECT_TRUE(test::pixelNear(pixel(cutOut, kCentre + 4, kCentre), {0, 0, 0, 0}, 0));
 }
 
 }  // namespace

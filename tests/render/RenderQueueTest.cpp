@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -283,6 +284,37 @@ TEST_F(RenderQueueDrawing, EntriesFollowTheirMaterialIntoTheTransparentList) {
     const auto right = pixel(picture, kCentre + 8, kCentre);
     EXPECT_TRUE(test::pixelNear({left[0], left[1], left[2], 0}, {blended[0], 0, 0, 0}, 2));
     EXPECT_EQ(left, right);
+}
+
+// A part hidden by a cut-out of alpha 0 (the swap that hides a part) writes no depth: what lies
+// behind it shows, also when the hidden part is drawn first. Opaque entries come by material
+// address, so both materials live in one array, the hidden one first.
+TEST_F(RenderQueueDrawing, AHiddenCutOutLeavesWhatIsBehindItVisible) {
+    const Vec4 red(1, 0, 0, 1);
+    for (const bool hidden : {false, true}) {
+        auto materials = std::make_shared<std::array<gltf::Material, 2>>();
+        const std::shared_ptr<gltf::Material> near(materials, &(*materials)[0]);
+        const std::shared_ptr<gltf::Material> far(materials, &(*materials)[1]);
+        near->khrMaterialsCommon.emplace().diffuse = {0, 1, 0, 1};
+        if (hidden) {
+            near->alphaMode = gltf::AlphaMode::MASK;
+            near->khrMaterialsCommon->diffuse = {1, 1, 1, 0};
+            near->khrMaterialsCommon->transparent = true;
+        }
+        far->khrMaterialsCommon.emplace().diffuse = red;
+        test::RenderScene parts;
+        parts.add({test::meshOf(
+            {test::square(-1, -1, 1, 1, 0.5f, near), test::square(-1, -1, 1, 1, 0, far)})});
+        EXPECT_EQ(parts.queue->opaqueCount(), 2u);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        parts.update();
+        parts.queue->render(parts.camera, program, false, false);
+        const auto p = pixel(readPixels(), kCentre, kCentre);
+        EXPECT_TRUE(
+            test::pixelNear(p, hidden ? ambientColour(red) : ambientColour({0, 1, 0, 1}), 2))
+            << hidden;
+    }
 }
 
 // Glass that arrives while the camera rests must still be blended far to near.

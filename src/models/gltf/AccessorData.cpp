@@ -26,6 +26,17 @@ float readComponent(const uint8_t* p, int componentType) {
     }
 }
 
+/// A normalized integer as GL reads it: unsigned to 0..1, signed to -1..1.
+float normalize(float value, int componentType) {
+    switch (componentType) {
+    case kUnsignedByte: return value / 255.0f;
+    case kByte: return std::max(value / 127.0f, -1.0f);
+    case kUnsignedShort: return value / 65535.0f;
+    case kShort: return std::max(value / 32767.0f, -1.0f);
+    default: return value;
+    }
+}
+
 template <class T>
 uint32_t maxOf(const uint8_t* first, size_t stride, int count) {
     T largest = 0;
@@ -46,6 +57,14 @@ bool hasDeclaredCorners(const Accessor& accessor) {
                std::isfinite(corner[2]);
     };
     return finite(accessor.min) && finite(accessor.max);
+}
+
+util::Vec3 drawnCorner(const Accessor& accessor, const std::vector<float>& corner) {
+    util::Vec3 point(corner[0], corner[1], corner[2]);
+    if (accessor.normalized) {
+        for (int c = 0; c < 3; ++c) point[c] = normalize(point[c], accessor.componentType);
+    }
+    return point;
 }
 
 bool AccessorData::allFinite() const {
@@ -94,6 +113,7 @@ AccessorData::AccessorData(const Accessor& accessor) {
     components_ = components;
     componentType_ = accessor.componentType;
     componentSize_ = size;
+    normalized_ = accessor.normalized;
     valid_ = true;
 }
 
@@ -104,6 +124,14 @@ float AccessorData::component(int i, int c) const {
 util::Vec3 AccessorData::vec3(int i) const {
     util::Vec3 v;
     for (int c = 0; c < std::min(components_, 3); ++c) v[c] = component(i, c);
+    return v;
+}
+
+util::Vec3 AccessorData::position(int i) const {
+    util::Vec3 v = vec3(i);
+    if (normalized_) {
+        for (int c = 0; c < std::min(components_, 3); ++c) v[c] = normalize(v[c], componentType_);
+    }
     return v;
 }
 
@@ -132,12 +160,12 @@ void Mesh::updateBoundingBox() {
         if (found == primitive.attributes.end() || !found->second) continue;
         const Accessor& positions = *found->second;
         if (hasDeclaredCorners(positions)) {
-            bounds.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
-            bounds.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
+            bounds.extend(drawnCorner(positions, positions.min));
+            bounds.extend(drawnCorner(positions, positions.max));
             continue;
         }
         const AccessorData data(positions);
-        for (int i = 0; i < data.count(); ++i) bounds.extend(data.vec3(i));
+        for (int i = 0; i < data.count(); ++i) bounds.extend(data.position(i));
     }
 }
 

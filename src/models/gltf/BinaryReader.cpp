@@ -140,14 +140,14 @@ void extendByPositions(const Accessor& positions, const util::Mat4& world,
                        util::BoundingBox& bounds) {
     if (hasDeclaredCorners(positions)) {
         util::BoundingBox box;
-        box.extend(util::Vec3(positions.min[0], positions.min[1], positions.min[2]));
-        box.extend(util::Vec3(positions.max[0], positions.max[1], positions.max[2]));
+        box.extend(drawnCorner(positions, positions.min));
+        box.extend(drawnCorner(positions, positions.max));
         bounds.extend(box.transformed(world));
         return;
     }
     // No declared corners: the positions themselves.
     const AccessorData data(positions);
-    for (int i = 0; i < data.count(); ++i) bounds.extend(world.transformPoint(data.vec3(i)));
+    for (int i = 0; i < data.count(); ++i) bounds.extend(world.transformPoint(data.position(i)));
 }
 
 }  // namespace

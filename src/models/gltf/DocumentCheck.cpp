@@ -15,7 +15,8 @@ struct DrawnAttribute {
     const char* name;
     int components;
 };
-constexpr DrawnAttribute kDrawnAttributes[] = {{"NORMAL", 3}, {"TEXCOORD_0", 2}};
+/// Vertex colours are drawn as RGB or RGBA.
+constexpr DrawnAttribute kDrawnAttributes[] = {{"NORMAL", 3}, {"TEXCOORD_0", 2}, {"COLOR_0", 3}};
 
 /// The largest stride that glTF allows. GL refuses a vertex pointer above its own limit (at least
 /// 2048 bytes), and would then draw from the pointer of the primitive before.
