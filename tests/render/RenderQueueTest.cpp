@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "render/programs/ModelShaderProgram.h"
 #include "render/programs/PrimitiveBinder.h"
@@ -69,17 +70,11 @@ TEST(RenderQueueFiling, SortsPrimitivesIntoTheirLists) {
     {
         test::LogCapture log(util::LogLevel::Debug);
         queue.dump();
-        // Opaque entries come by material address, which no test can foresee.
-        const std::string first = "        node primitive=0";
-        const std::string last = "        node primitive=4";
         EXPECT_THAT(log.texts(),
-                    ::testing::AnyOf(
-                        ::testing::ElementsAre("RenderQueue: size=4", "    opaque:", first, last,
-                                               "    transparant:", "        node primitive=2",
-                                               "        node primitive=3"),
-                        ::testing::ElementsAre("RenderQueue: size=4", "    opaque:", last, first,
-                                               "    transparant:", "        node primitive=2",
-                                               "        node primitive=3")));
+                    ::testing::ElementsAre(
+                        "RenderQueue: size=4", "    opaque:", "        node primitive=0",
+                        "        node primitive=4", "    transparant:", "        node primitive=2",
+                        "        node primitive=3"));
     }
 
     scene.graph.removeNode(solid);
@@ -267,6 +262,26 @@ TEST_F(RenderQueueDrawing, APrimitiveWithoutMaterialIsPlainWhite) {
     scene.add({test::meshOf({test::square(-1, -1, 1, 1, 0, nullptr)})});
     const util::Image picture = draw();
     EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), ambientColour({1, 1, 1, 1}), 2));
+}
+
+// Coplanar faces cover each other by the order of drawing, so that order must not depend on
+// where the allocator put the materials. A material ranks by its first entry: the second
+// material's one square is drawn after both squares of the first and shows. The first material
+// has the higher address, so that an order by address would show it.
+TEST_F(RenderQueueDrawing, CoplanarFacesCoverEachOtherInTheOrderOfFiling) {
+    Vec4 firstColour(1, 0, 0, 1);
+    Vec4 secondColour(0, 0, 1, 1);
+    auto first = test::commonMaterial(firstColour);
+    auto second = test::commonMaterial(secondColour);
+    if (first.get() < second.get()) {
+        std::swap(first, second);
+        std::swap(firstColour, secondColour);
+    }
+    for (const auto& material : {first, second, first}) {
+        scene.add({test::meshOf({test::square(-1, -1, 1, 1, 0, material)})});
+    }
+    const util::Image picture = draw();
+    EXPECT_TRUE(test::pixelNear(pixel(picture, kCentre, kCentre), ambientColour(secondColour), 2));
 }
 
 // The first draw of a texture with alpha marks its material transparent: every entry of that

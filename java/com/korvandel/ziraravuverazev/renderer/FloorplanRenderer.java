@@ -7,8 +7,10 @@ import com.korvandel.ziraravuverazev.util.OkHttpDownloader;
 
 /**
  * Draws one design of a project on the GL surface of its thread. Every method but {@link
- * #close} belongs on the GL thread. Downloads arrive on the downloader's threads; poll {@link
- * #needsRender} and call {@link #render} when it says so.
+ * #close} belongs on the GL thread. Downloads arrive on the downloader's threads and show in the
+ * next frame. A view that swaps buffers after every frame, as Android's GL view does, calls
+ * {@link #render} for every frame; a host that swaps only after it draws may poll {@link
+ * #needsRender} and draw when it says so.
  */
 public final class FloorplanRenderer extends NativeObject {
     static {
@@ -284,9 +286,9 @@ public final class FloorplanRenderer extends NativeObject {
     }
 
     /**
-     * Lets go of the renderer: at once, or when a call under way on another thread returns. It
-     * is freed once the answers to its requests are in. Any thread; later calls throw {@link
-     * IllegalStateException}.
+     * Lets go of the renderer: at once, or when a call under way on another thread returns.
+     * Answers to its requests that arrive afterwards are dropped. Any thread; later calls throw
+     * {@link IllegalStateException}.
      */
     @Override
     public void close() {
