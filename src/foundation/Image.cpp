@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -118,8 +119,8 @@ void Image::fittedSize(int& columns, int& rows, int maxSide, bool powerOfTwo) {
     const int largest = std::max(columns, rows);
     if (maxSide > 0 && largest > maxSide) {
         const double scale = static_cast<double>(maxSide) / largest;
-        columns = std::clamp(static_cast<int>(columns * scale + 0.5), 1, maxSide);
-        rows = std::clamp(static_cast<int>(rows * scale + 0.5), 1, maxSide);
+        columns = std::clamp(static_cast<int>(std::lround(columns * scale)), 1, maxSide);
+        rows = std::clamp(static_cast<int>(std::lround(rows * scale)), 1, maxSide);
     }
     if (!powerOfTwo) return;
     columns = nearbyPowerOfTwo(columns);

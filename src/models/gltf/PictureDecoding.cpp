@@ -83,7 +83,8 @@ void decodePictures(GlTF& model, const std::string& what) {
             continue;
         }
         taken += pixels;
-        const std::string picture = what + ", image " + id;
+        std::string picture = what;
+        picture.append(", image ").append(id);
         image->decoded = preparePicture(data, length, picture);
         if (!image->decoded)
             LogMessage(LogLevel::Error) << "Could not decode the picture of " << picture;
