@@ -30,18 +30,14 @@ bool drawsBlended(const gltf::Material& material) {
     return common.transparent || common.transparency < 1.0f;
 }
 
-/// Moves the entries of `from` whose material now says `blended` to the end of `to`, keeping the
-/// order of the others. True when any moved.
-bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, bool blended) {
-    const auto misfiled = [blended](const RenderEntry& entry) {
-        if (!entry.primitive()) return false;
-        const gltf::Material& material = *entry.material();
-        return material.khrMaterialsCommon && drawsBlended(material) == blended;
-    };
+/// Moves the entries of `from` that `moves` picks to the end of `to`, both in their order, and
+/// keeps the order of the others. True when any moved.
+template <typename Picks>
+bool moveEntries(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, Picks moves) {
     auto kept = from.begin();
     bool moved = false;
     for (auto it = from.begin(); it != from.end(); ++it) {
-        if (misfiled(*it)) {
+        if (moves(*it)) {
             to.push_back(std::move(*it));
             moved = true;
         } else {
@@ -51,6 +47,16 @@ bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, b
     }
     from.erase(kept, from.end());
     return moved;
+}
+
+/// Moves the entries of `from` whose material now says `blended` to the end of `to`. True when
+/// any moved.
+bool moveFiledAs(std::vector<RenderEntry>& from, std::vector<RenderEntry>& to, bool blended) {
+    return moveEntries(from, to, [blended](const RenderEntry& entry) {
+        if (!entry.primitive()) return false;
+        const gltf::Material& material = *entry.material();
+        return material.khrMaterialsCommon && drawsBlended(material) == blended;
+    });
 }
 
 const gltf::Material* materialOf(const RenderEntry& entry) {
@@ -142,24 +148,12 @@ void RenderQueue::nodeRemoved(const std::shared_ptr<scenegraph::Node>& node) {
 
 void RenderQueue::takeOutRemoved() {
     if (!entriesRemoved_) return;
-    const auto takeOut = [this](std::vector<Entry>& entries) {
-        const auto removed = [this](const Entry& entry) {
-            const auto found = filings_.find(entry.node.get());
-            return found == filings_.end() || found->second != entry.filing;
-        };
-        auto kept = entries.begin();
-        bool changed = false;
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (removed(*it)) {
-                removedEntries_.push_back(std::move(*it));
-                changed = true;
-            } else {
-                if (kept != it) *kept = std::move(*it);
-                ++kept;
-            }
-        }
-        entries.erase(kept, entries.end());
-        return changed;
+    const auto removed = [this](const Entry& entry) {
+        const auto found = filings_.find(entry.node.get());
+        return found == filings_.end() || found->second != entry.filing;
+    };
+    const auto takeOut = [this, &removed](std::vector<Entry>& entries) {
+        return moveEntries(entries, removedEntries_, removed);
     };
     takeOut(opaqueEntries_);
     if (takeOut(transparentEntries_)) transparentChanged_ = true;
