@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,7 @@ std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
     auto renderer = std::make_shared<FloorplanRenderer>(std::make_shared<NoNetwork>());
     renderer->scenegraph->addNode(renderer->wallsNode, renderer->floorplanNode);
     const auto lock = renderer->scenegraph->lockScene();
+    std::map<std::string, XRayWallData> records;
     for (int i = 0; i < n; ++i) {
         const auto x = static_cast<float>(i);
         XRayWallData wall;
@@ -68,7 +70,7 @@ std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
         renderer->scenegraph->addNode(upper, renderer->wallsNode);
         renderer->scenegraph->addNode(wall.cutNode, renderer->wallsNode);
         wall.nodes = {upper};
-        renderer->wallRecords[wall.name] = std::move(wall);
+        records[wall.name] = std::move(wall);
 
         engine::model::Object object;
         object.type = "furniture";
@@ -82,6 +84,7 @@ std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
         renderer->scenegraph->addNode(item->node, renderer->furnitureNode);
         renderer->items.push_back(item);
     }
+    renderer->setWallRecords(std::move(records));
     renderer->setXRayWallsEnabled(true);
     return renderer;
 }

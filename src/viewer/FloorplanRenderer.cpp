@@ -164,14 +164,12 @@ bool FloorplanRenderer::needsRender() {
 
 void FloorplanRenderer::resetScene() {
     std::vector<std::shared_ptr<data::Item>> oldItems;
-    std::map<std::string, XRayWallData> oldRecords;
-    XRayTable oldTable;
+    XRayWalls oldWalls;
     {
         const auto lock = scenegraph->lockScene();
-        oldRecords.swap(wallRecords);
         // The walls' table holds the old items too; left alone while x-ray walls are off, it would
         // keep the whole old design alive.
-        std::swap(oldTable, xRayTable_);
+        std::swap(oldWalls, xRayWalls_);
         doorNodes.clear();
         const bool ceilingsShown = ceilingsNode->ownVisible;
         const bool furnitureShown = furnitureNode->ownVisible;

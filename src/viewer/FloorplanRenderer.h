@@ -16,7 +16,7 @@
 #include "viewer/OtherFloorData.h"
 #include "viewer/ProgressAccumulator.h"
 #include "viewer/RenderStyle.h"
-#include "viewer/XRayWallData.h"
+#include "viewer/XRayWalls.h"
 
 namespace kv::util {
 class Http;
@@ -152,6 +152,12 @@ public:
     void updateBoundingBox();
     void setXRayWallsEnabled(bool enabled);
     bool isXRayWallsEnabled() const { return xRayWallsEnabled; }
+    /// The current design's x-ray records, by wall name. Scene lock.
+    const std::map<std::string, XRayWallData>& wallRecords() const { return xRayWalls_.records(); }
+    /// Replaces them, as the design building does. Scene lock held.
+    void setWallRecords(std::map<std::string, XRayWallData> records) {
+        xRayWalls_.setRecords(std::move(records));
+    }
     void setCeilingsVisible(bool visible);
     bool areCeilingsVisible() const;
     void setFurnitureVisible(bool visible);
@@ -303,8 +309,7 @@ public:
     bool backgroundHorizontal = false;
     std::shared_ptr<rendering::GradientBackground> gradientBackground;
 
-    MaterialMap materials;                            ///< Of the current design, by name.
-    std::map<std::string, XRayWallData> wallRecords;  ///< Of the current design, by wall name.
+    MaterialMap materials;  ///< Of the current design, by name.
     bool doorsVisible = true;
     std::vector<std::shared_ptr<scenegraph::Node>> doorNodes;
 
@@ -312,11 +317,6 @@ private:
     // Frame steps.
     void runGlTasks();
     void drawStyle(int x, int y, int width, int height);
-    /// Shows the walls in front of a camera at plan point `eye` and hides those behind it,
-    /// with the items mounted on them; true when a visibility changed. Scene lock held.
-    bool updateXRayWalls(const util::Vec2& eye);
-    /// Brings `xRayTable_` up to the current items and wall records. Scene lock held.
-    void refreshXRayTable();
     void releaseContextObjects();
 
     // Completions of the design load, called while the renderer lives.
@@ -329,34 +329,8 @@ private:
                         const OpeningWallNodes& wallNodes,
                         const std::shared_ptr<ProgressAccumulator>& progress);
 
-    /// The x-ray records in test order (the current design's by name, then each other floor's)
-    /// laid out flat, each with the nodes that it shows and hides: its own, then the items that
-    /// hang on it, which are found once rather than in every frame. It keeps alive what it was
-    /// made from, so that a replaced list of records or items is always told apart.
-    struct XRayTable {
-        struct Wall {
-            util::Vec2 center;
-            util::Vec2 normal;
-            bool bothSidesOutside = false;
-            bool bowsInward = false;
-            uint32_t firstSegment = 0;
-            uint32_t segmentCount = 0;
-            uint32_t firstNode = 0;
-            uint32_t nodeCount = 0;  ///< The record's own nodes, then its items'.
-            uint32_t ownNodeCount = 0;
-            scenegraph::Node* cutNode = nullptr;
-        };
-        std::vector<Wall> walls;
-        std::vector<util::Vec4> segments;
-        std::vector<scenegraph::Node*> nodes;
-        // What the table was made from.
-        std::vector<std::shared_ptr<data::Item>> items;
-        size_t recordCount = 0;
-        std::shared_ptr<engine::WallEdge> firstSide;
-        std::shared_ptr<engine::WallEdge> lastSide;
-        std::vector<std::shared_ptr<OtherFloorData>> floors;
-    };
-    XRayTable xRayTable_;
+    /// The walls hidden while x-ray walls are on, with the current design's records. Scene lock.
+    XRayWalls xRayWalls_;
 
     /// Makes the environment map of the current context from the kept picture. GL thread.
     void uploadEnvironment();

@@ -189,7 +189,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     load->structuresNode = nodes.structures;
     load->openingsNode = nodes.openings;
     MaterialMap knownMaterials;
-    XRayTable oldTable;
+    XRayWalls::Table oldTable;
     {
         const auto lock = scenegraph->lockScene();
         knownMaterials = materials;
@@ -198,7 +198,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
             scenegraph->removeNode(replaced->second->node);
             // The walls' table holds the replaced floor too; left alone while x-ray walls are
             // off, it would keep that floor alive. It is made again at the next x-ray frame.
-            std::swap(oldTable, xRayTable_);
+            oldTable = xRayWalls_.takeTable();
         }
         // The strips fill the slab's gap only while the floors touch.
         nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
@@ -289,10 +289,10 @@ bool FloorplanRenderer::areOtherFloorsVisible() const {
 
 void FloorplanRenderer::clearOtherFloors() {
     std::map<int, std::shared_ptr<OtherFloorData>> dropped;
-    XRayTable oldTable;
+    XRayWalls::Table oldTable;
     {
         const auto lock = scenegraph->lockScene();
-        std::swap(oldTable, xRayTable_);
+        oldTable = xRayWalls_.takeTable();
         const bool shown = otherFloorsNode->ownVisible;
         scenegraph->removeNode(otherFloorsNode);
         otherFloorsNode = std::make_shared<Node>("otherFloors");

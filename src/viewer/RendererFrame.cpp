@@ -66,7 +66,7 @@ void FloorplanRenderer::update() {
     if (xRayWallsEnabled) {
         const util::Vec4 position = camera->worldMatrix * util::Vec4{0, 0, 0, 1};
         const util::Vec2 planPoint{-position.x, -position.z};
-        changed |= updateXRayWalls(planPoint);
+        changed |= xRayWalls_.showFrom(planPoint, cutHeight, items, otherFloors);
     }
     // What the doors and walls changed is drawn in this frame, not the next.
     if (changed) scenegraph->update(elapsedMs);

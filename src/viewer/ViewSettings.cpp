@@ -53,6 +53,16 @@ void FloorplanRenderer::updateBoundingBox() {
     for (const auto& [number, floor] : otherFloors) bounds.extend(floor->bounds);
 }
 
+void FloorplanRenderer::setXRayWallsEnabled(bool enabled) {
+    if (enabled == xRayWallsEnabled) return;
+    xRayWallsEnabled = enabled;
+    if (!enabled) {
+        const auto lock = scenegraph->lockScene();
+        xRayWalls_.showAll(cutHeight, items, otherFloors);
+    }
+    dirty = true;
+}
+
 void FloorplanRenderer::setCeilingsVisible(bool visible) {
     {
         const auto lock = scenegraph->lockScene();

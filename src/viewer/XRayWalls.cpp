@@ -7,8 +7,8 @@
 #include "assets/Item.h"
 #include "foundation/Geometry.h"
 #include "geometry/WallGraph.h"
-#include "scene/Scenegraph.h"
-#include "viewer/FloorplanRenderer.h"
+#include "scene/Node.h"
+#include "viewer/XRayWalls.h"
 
 namespace kv::viewer {
 
@@ -94,18 +94,25 @@ bool standsAgainstWall(const util::Vec4& position, const util::Vec4& size,
     return onSide(back, wall.side0) || onSide(back, wall.side1);
 }
 
-void FloorplanRenderer::refreshXRayTable() {
-    auto& table = xRayTable_;
+const XRayWallData* XRayWalls::wallAgainst(const data::Item& item) const {
+    for (const auto& [name, wall] : records_) {
+        if (standsAgainstWall(item.position, item.size, item.rotation, wall)) return &wall;
+    }
+    return nullptr;
+}
+
+void XRayWalls::refresh(const Items& items, const Floors& floors) {
+    auto& table = table_;
     // Records are replaced whole, never edited once a frame has seen them, so the ends of the list
     // tell a new list apart; the table holds the old sides, whose addresses cannot come again.
     const bool sameRecords =
-        table.recordCount == wallRecords.size() &&
-        (wallRecords.empty() || (table.firstSide == wallRecords.begin()->second.side0 &&
-                                 table.lastSide == wallRecords.rbegin()->second.side0));
-    bool sameFloors = table.floors.size() == otherFloors.size();
+        table.recordCount == records_.size() &&
+        (records_.empty() || (table.firstSide == records_.begin()->second.side0 &&
+                              table.lastSide == records_.rbegin()->second.side0));
+    bool sameFloors = table.floors.size() == floors.size();
     if (sameFloors) {
         size_t f = 0;
-        for (const auto& [number, floor] : otherFloors) sameFloors &= table.floors[f++] == floor;
+        for (const auto& [number, floor] : floors) sameFloors &= table.floors[f++] == floor;
     }
     if (sameRecords && sameFloors && items == table.items) return;
 
@@ -113,7 +120,7 @@ void FloorplanRenderer::refreshXRayTable() {
     table.segments.clear();
     table.nodes.clear();
     std::vector<const XRayWallData*> records;
-    forEachRecord(wallRecords, otherFloors,
+    forEachRecord(records_, floors,
                   [&](const XRayWallData& record) { records.push_back(&record); });
     std::vector<std::vector<scenegraph::Node*>> mounted(records.size());
     for (const auto& item : items) {
@@ -127,7 +134,7 @@ void FloorplanRenderer::refreshXRayTable() {
     }
     for (size_t r = 0; r < records.size(); ++r) {
         const XRayWallData& record = *records[r];
-        XRayTable::Wall wall;
+        Table::Wall wall;
         wall.center = record.center;
         wall.normal = record.normal;
         wall.bothSidesOutside = record.bothSidesOutside;
@@ -144,21 +151,22 @@ void FloorplanRenderer::refreshXRayTable() {
         table.walls.push_back(wall);
     }
     table.items = items;
-    table.recordCount = wallRecords.size();
-    table.firstSide = wallRecords.empty() ? nullptr : wallRecords.begin()->second.side0;
-    table.lastSide = wallRecords.empty() ? nullptr : wallRecords.rbegin()->second.side0;
+    table.recordCount = records_.size();
+    table.firstSide = records_.empty() ? nullptr : records_.begin()->second.side0;
+    table.lastSide = records_.empty() ? nullptr : records_.rbegin()->second.side0;
     table.floors.clear();
-    for (const auto& [number, floor] : otherFloors) table.floors.push_back(floor);
+    for (const auto& [number, floor] : floors) table.floors.push_back(floor);
 }
 
-bool FloorplanRenderer::updateXRayWalls(const util::Vec2& eye) {
-    refreshXRayTable();
+bool XRayWalls::showFrom(const util::Vec2& eye, float cutHeight, const Items& items,
+                         const Floors& floors) {
+    refresh(items, floors);
     bool changed = false;
-    for (const auto& wall : xRayTable_.walls) {
-        const bool behind = behindCamera(wall, xRayTable_.segments.data() + wall.firstSegment,
-                                         wall.segmentCount, eye);
+    for (const auto& wall : table_.walls) {
+        const bool behind =
+            behindCamera(wall, table_.segments.data() + wall.firstSegment, wall.segmentCount, eye);
         for (uint32_t n = 0; n < wall.nodeCount; ++n) {
-            setOwnVisible(*xRayTable_.nodes[wall.firstNode + n], !behind, changed);
+            setOwnVisible(*table_.nodes[wall.firstNode + n], !behind, changed);
         }
         if (wall.cutNode) {
             wall.cutNode->setCutHeight(cutHeight < kNoCutBelow ? cutHeight
@@ -169,27 +177,27 @@ bool FloorplanRenderer::updateXRayWalls(const util::Vec2& eye) {
     return changed;
 }
 
-void FloorplanRenderer::setXRayWallsEnabled(bool enabled) {
-    if (enabled == xRayWallsEnabled) return;
-    xRayWallsEnabled = enabled;
-    if (!enabled) {
-        // Everything that the walls' test hid or lifted comes back. The current design's walls
-        // come first in the table; the other floors' are never cut and keep their heights.
-        const auto lock = scenegraph->lockScene();
-        refreshXRayTable();
-        bool changed = false;
-        for (size_t w = 0; w < xRayTable_.walls.size(); ++w) {
-            const XRayTable::Wall& wall = xRayTable_.walls[w];
-            const bool current = w < xRayTable_.recordCount;
-            for (uint32_t n = 0; n < wall.nodeCount; ++n) {
-                scenegraph::Node& node = *xRayTable_.nodes[wall.firstNode + n];
-                setOwnVisible(node, true, changed);
-                if (current && n < wall.ownNodeCount) node.setCutHeight(cutHeight);
-            }
-            if (wall.cutNode) wall.cutNode->setCutHeight(cutHeight);
+void XRayWalls::showAll(float cutHeight, const Items& items, const Floors& floors) {
+    // The current design's walls come first in the table; the other floors' are never cut and
+    // keep their heights.
+    refresh(items, floors);
+    bool changed = false;
+    for (size_t w = 0; w < table_.walls.size(); ++w) {
+        const Table::Wall& wall = table_.walls[w];
+        const bool current = w < table_.recordCount;
+        for (uint32_t n = 0; n < wall.nodeCount; ++n) {
+            scenegraph::Node& node = *table_.nodes[wall.firstNode + n];
+            setOwnVisible(node, true, changed);
+            if (current && n < wall.ownNodeCount) node.setCutHeight(cutHeight);
         }
+        if (wall.cutNode) wall.cutNode->setCutHeight(cutHeight);
     }
-    dirty = true;
+}
+
+XRayWalls::Table XRayWalls::takeTable() {
+    Table taken;
+    std::swap(taken, table_);
+    return taken;
 }
 
 }  // namespace kv::viewer

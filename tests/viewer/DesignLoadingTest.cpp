@@ -256,7 +256,7 @@ TEST_F(DesignLoading, WallMountedItemsTakeTheExtrasOfTheirWall) {
 
     const auto lock = renderer->scenegraph->lockScene();
     ASSERT_EQ(renderer->items.size(), std::size(cases));
-    const XRayWallData& wall = renderer->wallRecords.at("wall_0");
+    const XRayWallData& wall = renderer->wallRecords().at("wall_0");
     for (const auto& item : renderer->items) {
         const auto c = std::find_if(std::begin(cases), std::end(cases),
                                     [&](const auto& each) { return item->node->name == each.id; });

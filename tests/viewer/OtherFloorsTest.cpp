@@ -162,8 +162,8 @@ TEST_F(OtherFloorsTest, XRayWallsGoingOffLeaveOtherFloorsUncut) {
         }
     }
     // The current floor's walls keep the cut.
-    ASSERT_FALSE(renderer->wallRecords.empty());
-    for (const auto& [name, record] : renderer->wallRecords) {
+    ASSERT_FALSE(renderer->wallRecords().empty());
+    for (const auto& [name, record] : renderer->wallRecords()) {
         for (const auto& node : record.nodes) EXPECT_EQ(node->cutHeight, -1) << name;
     }
 }

@@ -17,6 +17,7 @@
 #include "support/GltfBuilder.h"
 #include "support/ScriptedHttp.h"
 #include "viewer/FloorplanRenderer.h"
+#include "viewer/XRayWalls.h"
 
 namespace kv::viewer {
 namespace {
@@ -110,7 +111,7 @@ protected:
         mounted = addItem(-110, -1);
         loose = addItem(-111, -1);
         const auto lock = renderer->scenegraph->lockScene();
-        renderer->wallRecords[wall.name] = wall;
+        renderer->setWallRecords({{wall.name, wall}});
     }
 
     std::shared_ptr<data::Item> addItem(float planY, int level) {
