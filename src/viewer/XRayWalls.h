@@ -43,9 +43,9 @@ public:
     /// The records in test order (the current design's by name, then each other floor's) laid out
     /// flat, each with the nodes that it shows and hides: its own, then the items that hang on it,
     /// which are found once rather than in every frame. It keeps alive what it was made from, so
-    /// that a replaced list of records, floors or items is always told apart.
-    class Table {
-        friend class XRayWalls;
+    /// that a replaced list of records, floors or items is always told apart. Only `XRayWalls`
+    /// reads or writes it; others merely hold it while it is on its way out.
+    struct Table {
         struct Wall {
             util::Vec2 center;
             util::Vec2 normal;
