@@ -15,19 +15,20 @@
 #include "documents/DesignBudget.h"
 #include "foundation/BoundingBox.h"
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 
 namespace kv::engine {
 
+using kv::util::kCentimetresPerMetre;
+using kv::util::kDegreesToRadians;
+using kv::util::kFullTurn;
 using kv::util::Vec2;
 using kv::util::Vec3;
 using tinyxml2::XMLElement;
 
 namespace {
 
-constexpr float kCentimetres = 100;
 constexpr float kPerCent = 100;
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kFullTurn = 6.2831855f;
 /// How close to a wall's centre line an opening has to stand to belong to it, m.
 constexpr float kOpeningOnWall = 0.001f;
 constexpr std::string_view kWhite = "#FFFFFF";
@@ -194,10 +195,10 @@ void readWallDecorXml(model::WallDecor& decor, const XMLElement& line, const cha
     const XMLElement* texture = child(element, "texture");
     if (!texture) return;
     decor.hasTexture = true;
-    decor.tlx = numberAttribute(*texture, "tlx", 0) / kCentimetres;
-    decor.tly = numberAttribute(*texture, "tly", 0) / kCentimetres;
-    decor.brx = numberAttribute(*texture, "brx", 0) / kCentimetres;
-    decor.bry = numberAttribute(*texture, "bry", 0) / kCentimetres;
+    decor.tlx = numberAttribute(*texture, "tlx", 0) / kCentimetresPerMetre;
+    decor.tly = numberAttribute(*texture, "tly", 0) / kCentimetresPerMetre;
+    decor.brx = numberAttribute(*texture, "brx", 0) / kCentimetresPerMetre;
+    decor.bry = numberAttribute(*texture, "bry", 0) / kCentimetresPerMetre;
     decor.src = "";
     readAttribute(texture, "src", decor.src);
     decor.fit = "free";
@@ -266,8 +267,8 @@ void readArea(const XMLElement& element, model::Design& design, DesignBudget& bu
     area->ceilingColor = text(ceiling, "color", "");
     area->ceilingEnabled = boolean(ceiling, "enabled", true);
     readAttribute(child(ceiling, "asset"), "refid", area->ceilingAssetId);
-    area->nameX = number(&element, "name-x", 0) / kCentimetres;
-    area->nameY = number(&element, "name-y", 0) / kCentimetres;
+    area->nameX = number(&element, "name-x", 0) / kCentimetresPerMetre;
+    area->nameY = number(&element, "name-y", 0) / kCentimetresPerMetre;
     area->sx = number(&element, "sx", 100) / kPerCent;
     area->sy = number(&element, "sy", 100) / kPerCent;
     area->tx = number(&element, "tx", 0);

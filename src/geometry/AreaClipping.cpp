@@ -4,13 +4,13 @@
 #include <string>
 
 #include "foundation/Geometry.h"
+#include "geometry/Limits.h"
 
 namespace kv::engine {
 namespace {
 
 using util::Vec3;
 
-constexpr float kPlaneEpsilon = 1e-4f;
 constexpr float kChainReach = 0.001f;
 constexpr float kClosing = 0.001f;
 /// Unit directions at least this aligned are one straight run.

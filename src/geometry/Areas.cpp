@@ -7,6 +7,7 @@
 
 #include "foundation/Geometry.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Units.h"
 #include "geometry/AreaClipping.h"
 #include "geometry/Limits.h"
 #include "geometry/OutlineBudget.h"
@@ -15,6 +16,7 @@
 namespace kv::engine {
 namespace {
 
+using util::kDegreesToRadians;
 using util::Vec2;
 using util::Vec3;
 
@@ -26,7 +28,6 @@ constexpr float kCollinear = 1e-5f;
 constexpr int kCurveSteps = 10;
 constexpr float kNearlyEqual = 0.001f;
 constexpr float kOffsetDivisor = 100;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool isSurface(const model::Area& area) {
     return area.type == "custom_area";

@@ -11,9 +11,6 @@
 namespace kv::engine {
 namespace {
 
-/// A vertex closer to a plane than this lies in it.
-constexpr float kPlaneEpsilon = 1e-4f;
-
 enum PointSide : int { kCoplanar = 0, kFront = 1, kBack = 2, kSpanning = 3 };
 
 CsgVertex interpolate(const CsgVertex& a, const CsgVertex& b, float t) {

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/Units.h"
+
 namespace kv::engine {
 namespace {
 
+using util::kDegreesToRadians;
 using util::Vec2;
 using util::Vec3;
 
@@ -16,7 +19,6 @@ constexpr float kOther = 0;
 constexpr float kExtraDepth = 0.5f;
 /// The rise of a flattened arch, m.
 constexpr float kFlatArchRise = 0.5f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 /// The angle `fraction` × `factor` × pi, formed as the builders of these shapes always have: the
 /// fraction in single precision, the product in double, rounded to single.

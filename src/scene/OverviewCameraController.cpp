@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Units.h"
 #include "scene/Camera.h"
 
 namespace kv::viewer::scenegraph {
+
+using kv::util::kPiFloat;
 namespace {
 
 using util::BoundingBox;
 using util::Mat4;
 using util::Vec3;
 
-constexpr float kPiFloat = 3.1415927f;
 constexpr float kMaxDistance = 100;
 constexpr float kMaxTilt = 90;
 /// The far plane never comes nearer than this, in metres.
