@@ -19,7 +19,7 @@ using kv::util::Vec3;
 
 namespace {
 
-constexpr std::string_view kWhite = "#FFFFFF";
+using model::kWhite;
 
 /// The turn of a wall's openings about z, in degrees: 0 along +x, 90 along +y. A wall without
 /// length in the plan has no direction and gives 0.

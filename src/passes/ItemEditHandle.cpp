@@ -20,6 +20,7 @@ using util::Mat4;
 using util::Vec3;
 using util::Vec4;
 
+/// Sectors of the round icon; its vertices are a position and a colour.
 constexpr int kIconSectors = 40;
 constexpr int kIconFloatsPerVertex = 7;
 constexpr int kIconStride = kIconFloatsPerVertex * sizeof(float);

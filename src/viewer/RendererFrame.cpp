@@ -22,6 +22,7 @@ namespace kv::viewer {
 
 namespace {
 
+/// The mask that clears all eight bits of the stencil buffer.
 constexpr GLuint kAllStencilBits = 255;
 
 }  // namespace

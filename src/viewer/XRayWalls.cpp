@@ -17,6 +17,8 @@ namespace {
 
 /// Within about a millimetre, squared metres: one unit in the last place above 1e-6.
 constexpr float kMountDistanceSquared = 1.0000001e-6f;
+/// Metres: a cut height below this goes to the walls' cut caps as it stands, whichever side the
+/// camera is on.
 constexpr float kNoCutBelow = 0.001f;
 
 util::Vec2 unit(const util::Vec2& v) {
