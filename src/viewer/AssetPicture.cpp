@@ -56,9 +56,9 @@ constexpr float kNearPlane = 0.02f;
 constexpr float kFarPlane = 200.0f;
 constexpr float kOrthographicDistance = 10.0f;
 constexpr util::Vec4 kLightPosition{0.0f, 0.0f, 1.0f, 0.0f};  ///< Along the view, from the eye.
-/// The sun's colour of the design view, so that a product looks as it does in a design.
+/// The colour of the design view's sun.
 constexpr util::Vec4 kLightColour{0.45f, 0.45f, 0.45f, 1.0f};
-/// The mask that clears all eight bits of the stencil buffer.
+/// The stencil write mask that lets a clear reach all eight bits.
 constexpr GLuint kAllStencilBits = 0xFF;
 /// The factor by which the far plane lies past the farthest point that the model can reach.
 constexpr float kFarMargin = 1.01f;

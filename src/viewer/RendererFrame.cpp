@@ -22,7 +22,7 @@ namespace kv::viewer {
 
 namespace {
 
-/// The mask that clears all eight bits of the stencil buffer.
+/// The stencil write mask that lets a clear reach all eight bits.
 constexpr GLuint kAllStencilBits = 255;
 
 }  // namespace

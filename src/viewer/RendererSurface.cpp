@@ -11,7 +11,7 @@
 namespace kv::viewer {
 namespace {
 
-/// Metres: the planes of the camera, which a design of a home fits within.
+/// Metres: the planes of the surface's camera; the overview moves the far plane behind the plan.
 constexpr float kNearPlane = 0.2f;
 constexpr float kFarPlane = 40.0f;
 /// Texels a side: the shadow map fitted to the view, and the one of the whole scene.

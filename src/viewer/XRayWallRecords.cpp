@@ -250,7 +250,7 @@ public:
 private:
     /// Metres.
     static constexpr float kCell = 1.0f;
-    /// A wall's footprint over more cells than this is tested against every point instead.
+    /// A footprint that would cover more cells than this goes to a list that every look-up visits.
     static constexpr double kMostCells = 256;
 
     void add(size_t i) {
