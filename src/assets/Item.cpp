@@ -52,7 +52,8 @@ const Mat4 kUpright = turn(90, kXAxis) * turn(180, kYAxis);
 
 /// The scale that makes `extent` (cm) as long as `size` (cm), without dividing by nothing.
 float fit(float size, float extent) {
-    /// Centimetres: a model without extent along an axis is stretched as if it had this one.
+    // An extent below this many centimetres is none; the model then takes this as its scale along
+    // that axis, next to nothing, rather than a division by nothing.
     constexpr float kSmallest = 0.00001f;
     return extent < kSmallest ? kSmallest : size / extent;
 }

@@ -242,7 +242,7 @@ void forEachIn(const util::JsonValue& parent, const char* name, Visit visit) {
     }
 }
 
-/// Bytes of a shared pointer to another object of the document.
+/// Bytes that one reference to another object of the document costs: a shared pointer.
 constexpr int64_t kReferenceBytes = 16;
 
 }  // namespace
