@@ -10,7 +10,6 @@
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
 #include "models/gltf/PictureDecoding.h"
-#include "passes/BackplateRenderer.h"
 #include "render/gl/GlContext.h"
 #include "render/gl/Texture.h"
 #include "scene/Scenegraph.h"
@@ -35,53 +34,53 @@ std::shared_ptr<util::Image> decodePicture(const std::vector<uint8_t>& bytes,
 void FloorplanRenderer::setBackplateImage(const std::string& url, rendering::BackplateType type) {
     util::LogMessage(util::LogLevel::Debug) << "setBackplateImage: " << url;
     {
-        const auto lock = scenegraph->lockScene();
-        if ((url == backplateUrl && !backplateFailed_) || url.empty()) {
+        const auto lock = scenegraph_->lockScene();
+        if ((url == backplateUrl_ && !backplateFailed_) || url.empty()) {
             // The same picture again shows it; an empty URL hides it and keeps it for later.
-            if (url.empty() && backplateUrl.empty()) return;
-            if (backplateRenderer) backplateRenderer->setVisible(!url.empty());
-            dirty = true;
+            if (url.empty() && backplateUrl_.empty()) return;
+            passes_.setBackplateVisible(!url.empty());
+            dirty_ = true;
             return;
         }
-        backplateUrl = url;
+        backplateUrl_ = url;
         backplateFailed_ = false;
     }
     std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
-    httpClient->get(
+    httpClient_->get(
         url,
         [weakSelf, url, type](const std::vector<uint8_t>& bytes) {
             const auto self = weakSelf.lock();
             if (!self) return;
             const auto image = decodePicture(bytes, url);
             if (!image) return self->backplateFailed(url);
-            const auto lock = self->scenegraph->lockScene();
-            if (self->backplateUrl != url || !self->backplateRenderer) return;
-            self->backplateRenderer->setImage(image, type);
-            self->dirty = true;
+            const auto lock = self->scenegraph_->lockScene();
+            if (self->backplateUrl_ != url) return;
+            self->passes_.setBackplateImage(image, type);
+            self->dirty_ = true;
         },
         [weakSelf, url] {
             if (const auto self = weakSelf.lock()) self->backplateFailed(url);
         });
-    if (backplateRenderer) backplateRenderer->setVisible(true);
-    dirty = true;
+    passes_.setBackplateVisible(true);
+    dirty_ = true;
 }
 
 void FloorplanRenderer::loadEnvironment(const std::string& url) {
     {
-        const auto lock = scenegraph->lockScene();
-        if (url == environmentUrl && !environmentFailed_) return;
-        environmentUrl = url;
+        const auto lock = scenegraph_->lockScene();
+        if (url == environmentUrl_ && !environmentFailed_) return;
+        environmentUrl_ = url;
         environmentFailed_ = false;
         if (url.empty()) {
             environmentImage_.reset();
             environmentMap_.reset();
-            environmentTexture = 0;
-            dirty = true;
+            environmentTexture_ = 0;
+            dirty_ = true;
             return;
         }
     }
     std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
-    httpClient->get(
+    httpClient_->get(
         url,
         [weakSelf, url](const std::vector<uint8_t>& bytes) {
             const auto self = weakSelf.lock();
@@ -89,8 +88,8 @@ void FloorplanRenderer::loadEnvironment(const std::string& url) {
             auto image = decodePicture(bytes, url);
             if (!image) return self->environmentFailed(url);
             {
-                const auto lock = self->scenegraph->lockScene();
-                if (self->environmentUrl != url) return;
+                const auto lock = self->scenegraph_->lockScene();
+                if (self->environmentUrl_ != url) return;
                 self->environmentImage_ = std::move(image);
             }
             // The upload needs the GL thread; it waits for the start of the next frame.
@@ -106,17 +105,17 @@ void FloorplanRenderer::loadEnvironment(const std::string& url) {
 }
 
 void FloorplanRenderer::backplateFailed(const std::string& url) {
-    const auto lock = scenegraph->lockScene();
-    if (backplateUrl == url) backplateFailed_ = true;
+    const auto lock = scenegraph_->lockScene();
+    if (backplateUrl_ == url) backplateFailed_ = true;
 }
 
 void FloorplanRenderer::environmentFailed(const std::string& url) {
-    const auto lock = scenegraph->lockScene();
-    if (environmentUrl == url) environmentFailed_ = true;
+    const auto lock = scenegraph_->lockScene();
+    if (environmentUrl_ == url) environmentFailed_ = true;
 }
 
 void FloorplanRenderer::uploadEnvironment() {
-    const auto lock = scenegraph->lockScene();
+    const auto lock = scenegraph_->lockScene();
     if (!environmentImage_) return;
     // Decoded with powers of two on OpenGL ES 2.0, where other sizes cannot be mipmapped.
     auto map = std::make_shared<rendering::gles20::Texture>(environmentImage_);
@@ -127,8 +126,8 @@ void FloorplanRenderer::uploadEnvironment() {
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     environmentMap_ = std::move(map);
-    environmentTexture = environmentMap_->name();
-    dirty = true;
+    environmentTexture_ = environmentMap_->name();
+    dirty_ = true;
 }
 
 }  // namespace kv::viewer

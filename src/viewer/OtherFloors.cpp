@@ -123,13 +123,13 @@ void placeFloorItems(
     if (!self) return;
     std::vector<std::shared_ptr<data::Item>> placed;
     {
-        const auto lock = self->scenegraph->lockScene();
+        const auto lock = self->scenegraph()->lockScene();
         // A floor that was replaced or cleared hangs under "otherFloors" no more.
-        if (load.floor->node->getParent() != self->otherFloorsNode) return;
+        if (load.floor->node->getParent() != self->otherFloorsNode()) return;
         for (const auto& object : objects) {
             if (!object) continue;
             auto item = std::make_shared<data::Item>(*object, asset);
-            self->scenegraph->addNode(item->node, parentOf(object));
+            self->scenegraph()->addNode(item->node, parentOf(object));
             load.floor->items.push_back(item);
             placed.push_back(std::move(item));
         }
@@ -137,11 +137,10 @@ void placeFloorItems(
     load.progress->addTotal(static_cast<int>(placed.size()));
     const std::weak_ptr<FloorplanRenderer> weakSelf = self;
     for (const auto& item : placed) {
-        item->loadAsset(self->assetManager, self->resourceManager,
+        item->loadAsset(self->assetManager(), self->resourceManager(),
                         [weakSelf, progress = load.progress] {
                             progress->tick();
-                            if (const auto renderer = weakSelf.lock())
-                                renderer->sceneChanged = true;
+                            if (const auto renderer = weakSelf.lock()) renderer->markSceneChanged();
                         });
     }
 }
@@ -191,48 +190,48 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     MaterialMap knownMaterials;
     XRayTable oldTable;
     {
-        const auto lock = scenegraph->lockScene();
-        knownMaterials = materials;
-        const auto replaced = otherFloors.find(floor);
-        if (replaced != otherFloors.end() && replaced->second) {
-            scenegraph->removeNode(replaced->second->node);
+        const auto lock = scenegraph_->lockScene();
+        knownMaterials = materials_;
+        const auto replaced = otherFloors_.find(floor);
+        if (replaced != otherFloors_.end() && replaced->second) {
+            scenegraph_->removeNode(replaced->second->node);
             // The walls' table holds the replaced floor too; left alone while x-ray walls are
             // off, it would keep that floor alive. It is made again at the next x-ray frame.
             std::swap(oldTable, xRayTable_);
         }
         // The strips fill the slab's gap only while the floors touch.
-        nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
-        if (nodes.ceilings->ownVisible != ceilingsNode->ownVisible) {
-            nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
+        nodes.filler->ownVisible = !(floorSpacing_ > kTouchingSpacing);
+        if (nodes.ceilings->ownVisible != ceilingsNode_->ownVisible) {
+            nodes.ceilings->ownVisible = ceilingsNode_->ownVisible;
             nodes.ceilings->markDirty();
         }
-        scenegraph->addNode(data->node, otherFloorsNode);
-        nodes.hangUnder(*scenegraph, data->node);
+        scenegraph_->addNode(data->node, otherFloorsNode_);
+        nodes.hangUnder(*scenegraph_, data->node);
         data->node->extras["kv_design_id"] = gltf::intExtra(design.id);
         data->node->extras["kv_design_name"] = gltf::stringExtra(design.name);
     }
 
-    FloorBuilder builder(design, *scenegraph, {nodes.walls, nodes.ceilings, nodes.openings},
-                         knownMaterials, wallTopMaterial);
+    FloorBuilder builder(design, *scenegraph_, {nodes.walls, nodes.ceilings, nodes.openings},
+                         knownMaterials, wallTopMaterial_);
     buildFloor(builder, design, storeyHeight, nodes);
 
     load->itemGroups = builder.itemGroups();
     load->openingGroups = builder.openingGroups();
     load->openingWallNodes = builder.openingWallNodes();
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         data->bounds = builder.bounds();
         for (const auto& [wallName, record] : builder.wallRecords()) {
             data->wallRecords.push_back(record);
         }
-        otherFloors[floor] = data;
+        otherFloors_[floor] = data;
     }
 
     load->progress->addTotal(1);
-    resourceManager->fetchAssetInfo(
+    resourceManager_->fetchAssetInfo(
         builder.itemIds(), [load](const engine::Asset& asset) { receiveFloorAsset(*load, asset); },
         [load] { load->progress->tick(); });
-    resourceManager->fetchSliceAssets(builder.openingIds(), [load](const engine::Asset& asset) {
+    resourceManager_->fetchSliceAssets(builder.openingIds(), [load](const engine::Asset& asset) {
         receiveFloorOpening(*load, asset);
     });
     loadMaterials(builder.materialIdsToLoad(), builder.materials(), load->progress);
@@ -243,65 +242,65 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
 
 void FloorplanRenderer::layoutOtherFloors() {
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         float y = 0.0f;
-        for (auto entry = otherFloors.rbegin(); entry != otherFloors.rend(); ++entry) {
+        for (auto entry = otherFloors_.rbegin(); entry != otherFloors_.rend(); ++entry) {
             const auto& floor = entry->second;
-            y -= (floor->height + kSlabThickness) + floorSpacing;
+            y -= (floor->height + kSlabThickness) + floorSpacing_;
             floor->node->resetTransform();
             floor->node->translate({0.0f, y, 0.0f});
         }
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 void FloorplanRenderer::setFloorSpacing(float spacing) {
-    if (spacing == floorSpacing) return;
+    if (spacing == floorSpacing_) return;
     const bool fillersShown = !(spacing > kTouchingSpacing);
     {
-        const auto lock = scenegraph->lockScene();
-        for (const auto& [number, floor] : otherFloors) {
+        const auto lock = scenegraph_->lockScene();
+        for (const auto& [number, floor] : otherFloors_) {
             if (floor->fillerNode->ownVisible == fillersShown) continue;
             floor->fillerNode->ownVisible = fillersShown;
             floor->fillerNode->markDirty();
         }
-        floorSpacing = spacing;
+        floorSpacing_ = spacing;
     }
     layoutOtherFloors();
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setOtherFloorsVisible(bool visible) {
     {
-        const auto lock = scenegraph->lockScene();
-        if (otherFloorsNode->ownVisible == visible) return;
-        otherFloorsNode->setShown(visible);
+        const auto lock = scenegraph_->lockScene();
+        if (otherFloorsNode_->ownVisible == visible) return;
+        otherFloorsNode_->setShown(visible);
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 bool FloorplanRenderer::areOtherFloorsVisible() const {
-    const auto lock = scenegraph->lockScene();
-    return otherFloorsNode->isVisible(false);
+    const auto lock = scenegraph_->lockScene();
+    return otherFloorsNode_->isVisible(false);
 }
 
 void FloorplanRenderer::clearOtherFloors() {
     std::map<int, std::shared_ptr<OtherFloorData>> dropped;
     XRayTable oldTable;
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         std::swap(oldTable, xRayTable_);
-        const bool shown = otherFloorsNode->ownVisible;
-        scenegraph->removeNode(otherFloorsNode);
-        otherFloorsNode = std::make_shared<Node>("otherFloors");
-        scenegraph->addNode(otherFloorsNode);
-        dropped.swap(otherFloors);
-        otherFloorsNode->setShown(shown);
+        const bool shown = otherFloorsNode_->ownVisible;
+        scenegraph_->removeNode(otherFloorsNode_);
+        otherFloorsNode_ = std::make_shared<Node>("otherFloors");
+        scenegraph_->addNode(otherFloorsNode_);
+        dropped.swap(otherFloors_);
+        otherFloorsNode_->setShown(shown);
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
     // The dropped floors and the table that held them die here, outside the lock.
 }
 
