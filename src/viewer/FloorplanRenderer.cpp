@@ -135,8 +135,7 @@ void FloorplanRenderer::releaseContextObjects() {
     surfaceLive_ = false;
     passes_.release();
     programs_.release();
-    // The name died with its context; the kept picture is uploaded again into the next one.
-    environmentTexture_ = 0;
+    backgroundImages_.releaseContext();
 }
 
 bool FloorplanRenderer::needsRender() {

@@ -12,6 +12,7 @@
 
 #include "foundation/BoundingBox.h"
 #include "foundation/Vec.h"
+#include "viewer/BackgroundImages.h"
 #include "viewer/FpsCounter.h"
 #include "viewer/FramePasses.h"
 #include "viewer/OtherFloorData.h"
@@ -22,8 +23,7 @@
 
 namespace kv::util {
 class Http;
-struct Image;
-}  // namespace kv::util
+}
 
 namespace kv::gltf {
 struct Material;
@@ -58,9 +58,6 @@ class Scenegraph;
 namespace rendering {
 class RenderQueue;
 enum class BackplateType : int32_t;
-namespace gles20 {
-class Texture;
-}
 }  // namespace rendering
 
 /// The one object that the application drives for everything it draws: it owns the scene of one
@@ -240,10 +237,10 @@ public:
     bool ambientOcclusionEnabled() const { return ambientOcclusionEnabled_; }
     void setAmbientOcclusionEnabled(bool enabled);
 
-    const std::string& backplateUrl() const { return backplateUrl_; }
+    const std::string& backplateUrl() const { return backgroundImages_.backplateUrl(); }
     /// GL name of the environment map; 0 for none.
-    unsigned int environmentTexture() const { return environmentTexture_; }
-    const std::string& environmentUrl() const { return environmentUrl_; }
+    unsigned int environmentTexture() const { return backgroundImages_.environmentTexture(); }
+    const std::string& environmentUrl() const { return backgroundImages_.environmentUrl(); }
 
     const util::BoundingBox& planBounds() const { return planBounds_; }  ///< Of the design's plan.
     /// Takes `box` as the plan's extent and brings `bounds` up to it.
@@ -327,10 +324,8 @@ private:
     float floorSpacing_ = 0.0f;
     std::atomic<bool> sceneChanged_{false};
 
-    std::string backplateUrl_;
     FramePasses passes_;
-    unsigned int environmentTexture_ = 0;
-    std::string environmentUrl_;
+    BackgroundImages backgroundImages_;  ///< Scene lock.
 
     util::BoundingBox planBounds_;
     util::BoundingBox bounds_;
@@ -431,14 +426,6 @@ private:
     /// Marks the download of `url` failed while it is still the one asked for. Any thread.
     void backplateFailed(const std::string& url);
     void environmentFailed(const std::string& url);
-    /// The environment picture, kept so that a new context gets it again. Scene lock.
-    std::shared_ptr<util::Image> environmentImage_;
-    /// The download of `backplateUrl`, or of `environmentUrl`, failed: asking for that URL again
-    /// starts a new one. Scene lock.
-    bool backplateFailed_ = false;
-    bool environmentFailed_ = false;
-    /// Owns `environmentTexture_`'s name. GL thread.
-    std::shared_ptr<rendering::gles20::Texture> environmentMap_;
 
     /// True from `onSurfaceCreated` to `onSurfaceDestroyed`. GL thread.
     bool surfaceLive_ = false;

@@ -129,7 +129,8 @@ void FloorplanRenderer::drawStyle(int x, int y, int w, int h) {
         programs_.metallicRoughnessProgram->use();
         programs_.metallicRoughnessProgram->setViewport(x, y, w, h);
         programs_.metallicRoughnessProgram->setLights(camera_, ambientColor_.xyz(), lights_,
-                                                      occlusion, environmentTexture_, true);
+                                                      occlusion,
+                                                      backgroundImages_.environmentTexture(), true);
         renderQueue_->render(camera_, programs_.metallicRoughnessProgram, false, false);
         break;
     case RenderStyle::MetallicRoughnessFactor:
