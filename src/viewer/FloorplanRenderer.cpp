@@ -52,7 +52,7 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
       wallTopMaterial_(std::make_shared<gltf::Material>()),
       cutSectionNode_(makeNode("cutSection")),
       floorplanNode_(makeNode("floorplan")),
-      otherFloorsNode_(makeNode("otherFloors")),
+      otherFloors_(makeNode("otherFloors")),
       wallsNode_(makeNode("walls")),
       ceilingsNode_(makeNode("ceilings")),
       furnitureNode_(makeNode("furniture")),
@@ -66,10 +66,10 @@ FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
     scenegraph_->addListener(renderQueue_.get());
     scenegraph_->addNode(camera_);
     scenegraph_->addNode(floorplanNode_);
-    scenegraph_->addNode(otherFloorsNode_);
+    scenegraph_->addNode(otherFloors_.node());
     scenegraph_->addNode(furnitureNode_, floorplanNode_);
     scenegraph_->addNode(structuralNode_, floorplanNode_);
-    otherFloorsNode_->setShown(false);
+    otherFloors_.node()->setShown(false);
 
     sun_ = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun_->castShadows = false;
@@ -182,7 +182,7 @@ void FloorplanRenderer::addItem(std::shared_ptr<data::Item> item) {
 }
 
 void FloorplanRenderer::setOtherFloor(int number, std::shared_ptr<OtherFloorData> floor) {
-    otherFloors_[number] = std::move(floor);
+    otherFloors_.set(number, std::move(floor));
 }
 
 void FloorplanRenderer::setWallRecord(const XRayWallData& record) {

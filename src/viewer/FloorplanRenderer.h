@@ -15,7 +15,7 @@
 #include "viewer/BackgroundImages.h"
 #include "viewer/FpsCounter.h"
 #include "viewer/FramePasses.h"
-#include "viewer/OtherFloorData.h"
+#include "viewer/OtherFloors.h"
 #include "viewer/ProgressAccumulator.h"
 #include "viewer/RenderStyle.h"
 #include "viewer/StylePrograms.h"
@@ -228,8 +228,9 @@ public:
     /// The whole-scene shadow maps must be drawn again. Any thread; cleared by the frame.
     bool sceneChanged() const { return sceneChanged_; }
     void markSceneChanged() { sceneChanged_ = true; }
-    float cutHeight() const { return cutHeight_; }        ///< Metres; 1000 means no cut.
-    float floorSpacing() const { return floorSpacing_; }  ///< Between other floors, metres.
+    float cutHeight() const { return cutHeight_; }  ///< Metres; 1000 means no cut.
+    /// Between other floors, metres.
+    float floorSpacing() const { return otherFloors_.spacing(); }
     RenderStyle renderStyle() const { return renderStyle_; }
     void setRenderStyle(RenderStyle style);
     /// Whether each frame runs the ambient-occlusion pass and hands its result to the shaded
@@ -274,7 +275,7 @@ public:
     const std::shared_ptr<scenegraph::Node>& cutSectionNode() const { return cutSectionNode_; }
     /// Parent of the current design's layers.
     const std::shared_ptr<scenegraph::Node>& floorplanNode() const { return floorplanNode_; }
-    const std::shared_ptr<scenegraph::Node>& otherFloorsNode() const { return otherFloorsNode_; }
+    const std::shared_ptr<scenegraph::Node>& otherFloorsNode() const { return otherFloors_.node(); }
     const std::shared_ptr<scenegraph::Node>& wallsNode() const { return wallsNode_; }
     const std::shared_ptr<scenegraph::Node>& ceilingsNode() const { return ceilingsNode_; }
     const std::shared_ptr<scenegraph::Node>& furnitureNode() const { return furnitureNode_; }
@@ -288,7 +289,7 @@ public:
     const std::shared_ptr<data::Item>& selectedItem() const { return selectedItem_; }
     /// By floor number.
     const std::map<int, std::shared_ptr<OtherFloorData>>& otherFloors() const {
-        return otherFloors_;
+        return otherFloors_.floors();
     }
     /// Shows `floor`, whose node the caller attaches under "otherFloors", as floor number
     /// `number`, replacing the record of that floor. Scene lock held.
@@ -321,7 +322,6 @@ private:
     std::atomic<bool> dirty_{true};
     float cutHeight_ = 1000.0f;
     bool xRayWallsEnabled_ = false;
-    float floorSpacing_ = 0.0f;
     std::atomic<bool> sceneChanged_{false};
 
     FramePasses passes_;
@@ -346,7 +346,7 @@ private:
 
     std::shared_ptr<scenegraph::Node> cutSectionNode_;
     std::shared_ptr<scenegraph::Node> floorplanNode_;
-    std::shared_ptr<scenegraph::Node> otherFloorsNode_;
+    OtherFloors otherFloors_;  ///< Under the node "otherFloors".
     std::shared_ptr<scenegraph::Node> wallsNode_;
     std::shared_ptr<scenegraph::Node> ceilingsNode_;
     std::shared_ptr<scenegraph::Node> furnitureNode_;
@@ -355,7 +355,6 @@ private:
 
     std::vector<std::shared_ptr<data::Item>> items_;
     std::shared_ptr<data::Item> selectedItem_;
-    std::map<int, std::shared_ptr<OtherFloorData>> otherFloors_;
 
     Clock::time_point startTime_;
     Clock::time_point frameTime_;

@@ -7,6 +7,8 @@
 // which is decided under the scene lock together with the writes they lead to, and its progress
 // still balances.
 
+#include "viewer/OtherFloors.h"
+
 #include <cmath>
 #include <utility>
 
@@ -192,20 +194,18 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     {
         const auto lock = scenegraph_->lockScene();
         knownMaterials = materials_;
-        const auto replaced = otherFloors_.find(floor);
-        if (replaced != otherFloors_.end() && replaced->second) {
-            scenegraph_->removeNode(replaced->second->node);
+        if (const auto replaced = otherFloors_.floor(floor)) {
+            scenegraph_->removeNode(replaced->node);
             // The walls' table holds the replaced floor too; left alone while x-ray walls are
             // off, it would keep that floor alive. It is made again at the next x-ray frame.
             std::swap(oldTable, xRayTable_);
         }
-        // The strips fill the slab's gap only while the floors touch.
-        nodes.filler->ownVisible = !(floorSpacing_ > kTouchingSpacing);
+        nodes.filler->ownVisible = otherFloors_.fillersShown();
         if (nodes.ceilings->ownVisible != ceilingsNode_->ownVisible) {
             nodes.ceilings->ownVisible = ceilingsNode_->ownVisible;
             nodes.ceilings->markDirty();
         }
-        scenegraph_->addNode(data->node, otherFloorsNode_);
+        scenegraph_->addNode(data->node, otherFloors_.node());
         nodes.hangUnder(*scenegraph_, data->node);
         data->node->extras["kv_design_id"] = gltf::intExtra(design.id);
         data->node->extras["kv_design_name"] = gltf::stringExtra(design.name);
@@ -224,7 +224,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
         for (const auto& [wallName, record] : builder.wallRecords()) {
             data->wallRecords.push_back(record);
         }
-        otherFloors_[floor] = data;
+        otherFloors_.set(floor, data);
     }
 
     load->progress->addTotal(1);
@@ -243,29 +243,16 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
 void FloorplanRenderer::layoutOtherFloors() {
     {
         const auto lock = scenegraph_->lockScene();
-        float y = 0.0f;
-        for (auto entry = otherFloors_.rbegin(); entry != otherFloors_.rend(); ++entry) {
-            const auto& floor = entry->second;
-            y -= (floor->height + kSlabThickness) + floorSpacing_;
-            floor->node->resetTransform();
-            floor->node->translate({0.0f, y, 0.0f});
-        }
+        otherFloors_.layout();
     }
     updateBoundingBox();
     sceneChanged_ = true;
 }
 
 void FloorplanRenderer::setFloorSpacing(float spacing) {
-    if (spacing == floorSpacing_) return;
-    const bool fillersShown = !(spacing > kTouchingSpacing);
     {
         const auto lock = scenegraph_->lockScene();
-        for (const auto& [number, floor] : otherFloors_) {
-            if (floor->fillerNode->ownVisible == fillersShown) continue;
-            floor->fillerNode->ownVisible = fillersShown;
-            floor->fillerNode->markDirty();
-        }
-        floorSpacing_ = spacing;
+        if (!otherFloors_.setSpacing(spacing)) return;
     }
     layoutOtherFloors();
     dirty_ = true;
@@ -274,8 +261,9 @@ void FloorplanRenderer::setFloorSpacing(float spacing) {
 void FloorplanRenderer::setOtherFloorsVisible(bool visible) {
     {
         const auto lock = scenegraph_->lockScene();
-        if (otherFloorsNode_->ownVisible == visible) return;
-        otherFloorsNode_->setShown(visible);
+        const auto& node = otherFloors_.node();
+        if (node->ownVisible == visible) return;
+        node->setShown(visible);
     }
     updateBoundingBox();
     sceneChanged_ = true;
@@ -283,7 +271,7 @@ void FloorplanRenderer::setOtherFloorsVisible(bool visible) {
 
 bool FloorplanRenderer::areOtherFloorsVisible() const {
     const auto lock = scenegraph_->lockScene();
-    return otherFloorsNode_->isVisible(false);
+    return otherFloors_.node()->isVisible(false);
 }
 
 void FloorplanRenderer::clearOtherFloors() {
@@ -292,16 +280,78 @@ void FloorplanRenderer::clearOtherFloors() {
     {
         const auto lock = scenegraph_->lockScene();
         std::swap(oldTable, xRayTable_);
-        const bool shown = otherFloorsNode_->ownVisible;
-        scenegraph_->removeNode(otherFloorsNode_);
-        otherFloorsNode_ = std::make_shared<Node>("otherFloors");
-        scenegraph_->addNode(otherFloorsNode_);
-        dropped.swap(otherFloors_);
-        otherFloorsNode_->setShown(shown);
+        dropped = otherFloors_.clear(*scenegraph_);
     }
     updateBoundingBox();
     sceneChanged_ = true;
     // The dropped floors and the table that held them die here, outside the lock.
+}
+
+OtherFloors::OtherFloors(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+
+std::shared_ptr<OtherFloorData> OtherFloors::floor(int number) const {
+    const auto found = floors_.find(number);
+    return found != floors_.end() ? found->second : nullptr;
+}
+
+void OtherFloors::set(int number, std::shared_ptr<OtherFloorData> floor) {
+    floors_[number] = std::move(floor);
+}
+
+bool OtherFloors::setSpacing(float spacing) {
+    if (spacing == spacing_) return false;
+    spacing_ = spacing;
+    const bool shown = fillersShown();
+    for (const auto& [number, floor] : floors_) {
+        if (floor->fillerNode->ownVisible == shown) continue;
+        floor->fillerNode->ownVisible = shown;
+        floor->fillerNode->markDirty();
+    }
+    return true;
+}
+
+bool OtherFloors::fillersShown() const {
+    return !(spacing_ > kTouchingSpacing);
+}
+
+void OtherFloors::layout() {
+    float y = 0.0f;
+    for (auto entry = floors_.rbegin(); entry != floors_.rend(); ++entry) {
+        const auto& floor = entry->second;
+        y -= (floor->height + kSlabThickness) + spacing_;
+        floor->node->resetTransform();
+        floor->node->translate({0.0f, y, 0.0f});
+    }
+}
+
+void OtherFloors::extendBounds(util::BoundingBox& box) const {
+    if (!node_->ownVisible) return;
+    float offset = 0;
+    for (auto floor = floors_.rbegin(); floor != floors_.rend(); ++floor) {
+        const OtherFloorData& data = *floor->second;
+        offset -= data.height + kSlabThickness + spacing_;
+        if (data.bounds.empty) continue;
+        box.extend(data.bounds.min + util::Vec3{0, offset, 0});
+        box.extend(data.bounds.max + util::Vec3{0, offset, 0});
+    }
+    for (const auto& [number, floor] : floors_) box.extend(floor->bounds);
+}
+
+void OtherFloors::setCeilingsShown(bool shown) {
+    for (const auto& [number, floor] : floors_) {
+        if (floor->ceilingsNode) floor->ceilingsNode->setShown(shown);
+    }
+}
+
+std::map<int, std::shared_ptr<OtherFloorData>> OtherFloors::clear(scenegraph::Scenegraph& scene) {
+    const bool shown = node_->ownVisible;
+    scene.removeNode(node_);
+    node_ = std::make_shared<Node>("otherFloors");
+    scene.addNode(node_);
+    std::map<int, std::shared_ptr<OtherFloorData>> dropped;
+    dropped.swap(floors_);
+    node_->setShown(shown);
+    return dropped;
 }
 
 }  // namespace kv::viewer

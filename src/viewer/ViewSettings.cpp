@@ -15,8 +15,6 @@ namespace {
 constexpr util::Vec4 kSunColour{0.45f, 0.45f, 0.45f, 1.0f};
 /// Brighter while the sun casts shadows, since its light then no longer reaches everything.
 constexpr util::Vec4 kShadowingSunColour{1.8f, 1.8f, 1.8f, 1.0f};
-/// The gap between a floor and the one stacked on it, metres.
-constexpr float kFloorGap = 0.2f;
 
 }  // namespace
 
@@ -40,16 +38,7 @@ void FloorplanRenderer::updateBoundingBox() {
     const auto lock = scenegraph_->lockScene();
     bounds_.reset();
     bounds_.extend(planBounds_);
-    if (!otherFloorsNode_->ownVisible) return;
-    float offset = 0;
-    for (auto floor = otherFloors_.rbegin(); floor != otherFloors_.rend(); ++floor) {
-        const OtherFloorData& data = *floor->second;
-        offset -= data.height + kFloorGap + floorSpacing_;
-        if (data.bounds.empty) continue;
-        bounds_.extend(data.bounds.min + util::Vec3{0, offset, 0});
-        bounds_.extend(data.bounds.max + util::Vec3{0, offset, 0});
-    }
-    for (const auto& [number, floor] : otherFloors_) bounds_.extend(floor->bounds);
+    otherFloors_.extendBounds(bounds_);
 }
 
 void FloorplanRenderer::setPlanBounds(const util::BoundingBox& box) {
@@ -64,9 +53,7 @@ void FloorplanRenderer::setCeilingsVisible(bool visible) {
     {
         const auto lock = scenegraph_->lockScene();
         ceilingsNode_->setShown(visible);
-        for (const auto& [number, floor] : otherFloors_) {
-            if (floor->ceilingsNode) floor->ceilingsNode->setShown(visible);
-        }
+        otherFloors_.setCeilingsShown(visible);
     }
     sceneChanged_ = true;
 }

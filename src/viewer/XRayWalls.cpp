@@ -102,10 +102,10 @@ void FloorplanRenderer::refreshXRayTable() {
         table.recordCount == wallRecords_.size() &&
         (wallRecords_.empty() || (table.firstSide == wallRecords_.begin()->second.side0 &&
                                   table.lastSide == wallRecords_.rbegin()->second.side0));
-    bool sameFloors = table.floors.size() == otherFloors_.size();
+    bool sameFloors = table.floors.size() == otherFloors().size();
     if (sameFloors) {
         size_t f = 0;
-        for (const auto& [number, floor] : otherFloors_) sameFloors &= table.floors[f++] == floor;
+        for (const auto& [number, floor] : otherFloors()) sameFloors &= table.floors[f++] == floor;
     }
     if (sameRecords && sameFloors && items_ == table.items) return;
 
@@ -113,7 +113,7 @@ void FloorplanRenderer::refreshXRayTable() {
     table.segments.clear();
     table.nodes.clear();
     std::vector<const XRayWallData*> records;
-    forEachRecord(wallRecords_, otherFloors_,
+    forEachRecord(wallRecords_, otherFloors(),
                   [&](const XRayWallData& record) { records.push_back(&record); });
     std::vector<std::vector<scenegraph::Node*>> mounted(records.size());
     for (const auto& item : items_) {
@@ -148,7 +148,7 @@ void FloorplanRenderer::refreshXRayTable() {
     table.firstSide = wallRecords_.empty() ? nullptr : wallRecords_.begin()->second.side0;
     table.lastSide = wallRecords_.empty() ? nullptr : wallRecords_.rbegin()->second.side0;
     table.floors.clear();
-    for (const auto& [number, floor] : otherFloors_) table.floors.push_back(floor);
+    for (const auto& [number, floor] : otherFloors()) table.floors.push_back(floor);
 }
 
 bool FloorplanRenderer::updateXRayWalls(const util::Vec2& eye) {
