@@ -63,8 +63,10 @@ enum class BackplateType : int32_t;
 /// The one object that the application drives for everything it draws: it owns the scene of one
 /// design (and of the floors around it), builds it from the design's geometry and catalogue
 /// records, and draws it frame by frame in one of six render styles on the application's GL
-/// surface. The building of floors, the loading of items and materials, the passes and the
-/// offscreen pictures are units of their own; this class holds their state and calls them.
+/// surface. The building of floors, the loading of items and materials, picking, the offscreen
+/// pictures and the view settings are units of their own in files of their own; the passes, the
+/// style programs, the background pictures and the other floors are small objects that own
+/// their state, held by this class. docs/architecture.md says where each lives.
 ///
 /// Threads. The constructor, the surface calls, the frame and every setter run on the GL thread.
 /// Download completions run on any thread: they write what a frame reads (nodes, materials, the
@@ -217,20 +219,14 @@ public:
     // State. Getters are for the bridge, the renderer's units and tests; what they change goes
     // through the setters above, which mark dirty what they change.
 
-    /// Advanced by each `setDesign` before its scene is reset; a completion that captured another
-    /// value is dropped. Compared under the scene lock.
-    int designGeneration() const { return designGeneration_; }
     int width() const { return width_; }  ///< Surface size in pixels.
     int height() const { return height_; }
     /// A frame is needed; set by nearly every change, cleared by `needsRender`. Any thread.
     bool dirty() const { return dirty_; }
     void markDirty() { dirty_ = true; }
     /// The whole-scene shadow maps must be drawn again. Any thread; cleared by the frame.
-    bool sceneChanged() const { return sceneChanged_; }
     void markSceneChanged() { sceneChanged_ = true; }
     float cutHeight() const { return cutHeight_; }  ///< Metres; 1000 means no cut.
-    /// Between other floors, metres.
-    float floorSpacing() const { return otherFloors_.spacing(); }
     RenderStyle renderStyle() const { return renderStyle_; }
     void setRenderStyle(RenderStyle style);
     /// Whether each frame runs the ambient-occlusion pass and hands its result to the shaded
@@ -265,11 +261,7 @@ public:
         return cameraController_;
     }
     const std::shared_ptr<scenegraph::Light>& sun() const { return sun_; }
-    /// The sun and the flash light.
-    const std::vector<std::shared_ptr<scenegraph::Light>>& lights() const { return lights_; }
     const util::Vec4& ambientColor() const { return ambientColor_; }
-    /// Of the cut-section caps.
-    const std::shared_ptr<gltf::Material>& wallTopMaterial() const { return wallTopMaterial_; }
 
     /// The cap plane, at the cut height.
     const std::shared_ptr<scenegraph::Node>& cutSectionNode() const { return cutSectionNode_; }
@@ -295,14 +287,10 @@ public:
     /// `number`, replacing the record of that floor. Scene lock held.
     void setOtherFloor(int number, std::shared_ptr<OtherFloorData> floor);
 
-    Clock::time_point startTime() const { return startTime_; }
     Clock::time_point frameTime() const { return frameTime_; }  ///< Of the last frame update.
     const std::shared_ptr<rendering::RenderQueue>& renderQueue() const { return renderQueue_; }
     /// Those of the current GL context; empty without one.
     const StylePrograms& programs() const { return programs_; }
-
-    const std::vector<util::Vec4>& backgroundColors() const { return backgroundColors_; }
-    bool backgroundHorizontal() const { return backgroundHorizontal_; }
 
     /// Of the current design, by name.
     const MaterialMap& materials() const { return materials_; }
@@ -313,16 +301,17 @@ public:
     const std::map<std::string, XRayWallData>& wallRecords() const { return wallRecords_; }
     /// Adds or replaces the x-ray record of the wall `record.name`. Scene lock held.
     void setWallRecord(const XRayWallData& record);
-    const std::vector<std::shared_ptr<scenegraph::Node>>& doorNodes() const { return doorNodes_; }
 
 private:
+    /// Advanced by each `setDesign` before its scene is reset; a completion that captured another
+    /// value is dropped. Compared under the scene lock.
     std::atomic<int> designGeneration_{0};
     int width_ = 0;
     int height_ = 0;
     std::atomic<bool> dirty_{true};
     float cutHeight_ = 1000.0f;
     bool xRayWallsEnabled_ = false;
-    std::atomic<bool> sceneChanged_{false};
+    std::atomic<bool> sceneChanged_{false};  ///< Cleared by the frame's shadow maps.
 
     FramePasses passes_;
     BackgroundImages backgroundImages_;  ///< Scene lock.
@@ -340,9 +329,9 @@ private:
     std::shared_ptr<scenegraph::Camera> camera_;
     std::shared_ptr<scenegraph::CameraController> cameraController_;
     std::shared_ptr<scenegraph::Light> sun_;
-    std::vector<std::shared_ptr<scenegraph::Light>> lights_;
+    std::vector<std::shared_ptr<scenegraph::Light>> lights_;  ///< The sun and the flash light.
     util::Vec4 ambientColor_{0.8f, 0.8f, 0.8f, 1.0f};
-    std::shared_ptr<gltf::Material> wallTopMaterial_;
+    std::shared_ptr<gltf::Material> wallTopMaterial_;  ///< Of the cut-section caps.
 
     std::shared_ptr<scenegraph::Node> cutSectionNode_;
     std::shared_ptr<scenegraph::Node> floorplanNode_;
@@ -353,6 +342,7 @@ private:
     std::shared_ptr<scenegraph::Node> structuralNode_;
     std::shared_ptr<scenegraph::Node> openingsNode_;
 
+    // Scene lock.
     std::vector<std::shared_ptr<data::Item>> items_;
     std::shared_ptr<data::Item> selectedItem_;
 
@@ -363,9 +353,11 @@ private:
     std::unique_ptr<FpsCounter> fpsCounter_;  ///< While frame-rate logging is on.
     StylePrograms programs_;
 
+    /// The gradient's stops, kept for the gradient of each new context.
     std::vector<util::Vec4> backgroundColors_;
     bool backgroundHorizontal_ = false;
 
+    // Scene lock.
     MaterialMap materials_;
     std::map<std::string, XRayWallData> wallRecords_;
     bool doorsVisible_ = true;
