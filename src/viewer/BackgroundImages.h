@@ -19,8 +19,8 @@ namespace kv::viewer {
 /// environment map. A reply is used only while its URL is still the one asked for last; a failed
 /// download is not repeated by itself, but the same URL asked for again starts a new one.
 ///
-/// Threads: the caller holds the scene lock around every call; the map is made and dropped on
-/// the GL thread.
+/// Threads: the URLs, the failures and the kept picture are guarded by the scene lock, which the
+/// caller holds; the map and its name are the GL thread's.
 class BackgroundImages {
 public:
     /// What asking for a backplate URL leads to.

@@ -185,8 +185,9 @@ void FloorplanRenderer::setOtherFloor(int number, std::shared_ptr<OtherFloorData
     otherFloors_.set(number, std::move(floor));
 }
 
-void FloorplanRenderer::setWallRecord(const XRayWallData& record) {
-    wallRecords_[record.name] = record;
+void FloorplanRenderer::setWallRecord(XRayWallData record) {
+    XRayWallData& slot = wallRecords_[record.name];
+    slot = std::move(record);
 }
 
 void FloorplanRenderer::postGlTask(std::function<void()> task) {

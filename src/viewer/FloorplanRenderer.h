@@ -300,7 +300,7 @@ public:
     /// Of the current design, by wall name.
     const std::map<std::string, XRayWallData>& wallRecords() const { return wallRecords_; }
     /// Adds or replaces the x-ray record of the wall `record.name`. Scene lock held.
-    void setWallRecord(const XRayWallData& record);
+    void setWallRecord(XRayWallData record);
 
 private:
     /// Advanced by each `setDesign` before its scene is reset; a completion that captured another
