@@ -21,6 +21,7 @@ namespace kv::viewer {
 
 namespace {
 
+/// The stencil write mask that lets a clear reach all eight bits.
 constexpr GLuint kAllStencilBits = 255;
 
 }  // namespace
