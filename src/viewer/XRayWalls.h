@@ -72,6 +72,8 @@ public:
     /// The current design's records, by wall name.
     const Records& records() const { return records_; }
     void setRecords(Records records) { records_ = std::move(records); }
+    /// Adds or replaces the record of the wall `record.name`.
+    void setRecord(XRayWallData record) { records_[record.name] = std::move(record); }
     /// The first of the current design's records, by name, whose wall `item` stands against;
     /// null when it stands against none.
     const XRayWallData* wallAgainst(const data::Item& item) const;
