@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "render/gl/Buffer.h"
+#include "render/gl/Program.h"
 
 namespace kv::viewer::rendering::gles20 {
 
@@ -17,6 +20,24 @@ public:
 
 private:
     Buffer vertices_;
+};
+
+/// A program of fixed sources that draws the full-screen quad through its vec2 attributes
+/// "aPosition" and "aTexCoord". Like every program type of a pass, it finds the locations of its
+/// inputs once, right after the link, in members named after them; a pass derives its own type
+/// from it that adds its uniforms. -1 for an input that the linked program lacks, and for every
+/// input of a program that did not link. GL thread.
+class QuadProgram : public Program {
+public:
+    QuadProgram(std::string vertexSource, std::string fragmentSource)
+        : Program(std::move(vertexSource), std::move(fragmentSource)) {}
+
+    /// Draws `quad` with this program, which must be current.
+    void draw(const FullScreenQuad& quad) const { quad.draw(position_, texCoord_); }
+
+private:
+    const GLint position_ = attributeLocation("aPosition");
+    const GLint texCoord_ = attributeLocation("aTexCoord");
 };
 
 }  // namespace kv::viewer::rendering::gles20

@@ -48,12 +48,16 @@ void MetallicRoughnessShaderProgram::generateSources() {
         }
         return;
     }
+    lookUpLocations();
+}
+
+void MetallicRoughnessShaderProgram::lookUpLocations() {
     use();
     surface_.reset(*this);
     viewport_.reset(*this);
     ambientOcclusion_.reset(*this);
     shadowMaps_.reset(*this, 0);
-    textureMatrix_ = uniformLocation("uTextureMatrix");
+    textureMatrix_.reset(*this);
     environmentMap_ = uniformLocation("uEnvMap");
     lightPosition_ = uniformLocation("uLightPosition_0");
     metallicFactor_.reset(*this, "uMetallicFactor");
@@ -148,7 +152,7 @@ bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTex
         const gltf::TextureLink& link = baseColour ? block.baseColorTexture
                                         : normal   ? material.normalTexture
                                                    : block.metallicRoughnessTexture;
-        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(link, entry.node->textureMatrix));
+        textureMatrix_.send(link, *entry.node);
     }
     metallicFactor_.set(block.metallicFactor);
     roughnessFactor_.set(block.roughnessFactor);

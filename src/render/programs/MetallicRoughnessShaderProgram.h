@@ -50,6 +50,7 @@ public:
 
 private:
     void generateSources();
+    void lookUpLocations();
 
     bool shadows_ = false;
     bool shadowsAllowed_ = true;
@@ -60,7 +61,7 @@ private:
     AmbientOcclusionUniforms ambientOcclusion_;
     ShadowMapUniforms shadowMaps_;
 
-    GLint textureMatrix_ = -1;
+    TextureMatrixUniform textureMatrix_;
     GLint environmentMap_ = -1;
     GLint lightPosition_ = -1;
     CachedUniform<float> metallicFactor_;

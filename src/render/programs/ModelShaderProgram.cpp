@@ -75,8 +75,8 @@ void ModelShaderProgram::lookUpLocations() {
     shadowOnly_.reset(*this, "uShadowOnly");
     textureEnabled_.reset(*this, "uTextureEnabled");
     texture_.reset(*this, "uTexture");
+    textureMatrix_.reset(*this);
     ambientColour_ = uniformLocation("uAmbientColor");
-    textureMatrix_ = uniformLocation("uTextureMatrix");
 }
 
 void ModelShaderProgram::setViewport(int x, int y, int width, int height) {
@@ -143,8 +143,7 @@ bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& t
                                      &common.transparent);
         texture_.set(0);
         textureEnabled_.set(1);
-        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(common.diffuseTexture,
-                                                                  entry.node->textureMatrix));
+        textureMatrix_.send(common.diffuseTexture, *entry.node);
     } else {
         textureEnabled_.set(0);
     }

@@ -61,8 +61,8 @@ private:
     ViewportUniform viewport_;
     AmbientOcclusionUniforms ambientOcclusion_;
 
+    TextureMatrixUniform textureMatrix_;
     GLint ambientColour_ = -1;
-    GLint textureMatrix_ = -1;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<util::Vec4> specularColour_;
     CachedUniform<float> shininess_;

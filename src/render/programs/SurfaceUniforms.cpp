@@ -60,6 +60,14 @@ void ViewportUniform::send() const {
     glUniform4f(location_, value_.x, value_.y, value_.z, value_.w);
 }
 
+void TextureMatrixUniform::reset(const gles20::Program& program) {
+    location_ = program.uniformLocation("uTextureMatrix");
+}
+
+void TextureMatrixUniform::send(const gltf::TextureLink& link, const scenegraph::Node& node) const {
+    sendMatrix(location_, PrimitiveBinder::textureMatrix(link, node.textureMatrix));
+}
+
 void AmbientOcclusionUniforms::reset(const gles20::Program& program) {
     enabled_ = program.uniformLocation("uAmbientEnabled");
     map_ = program.uniformLocation("uAmbientMap");

@@ -60,6 +60,17 @@ private:
     util::Vec4 value_;
 };
 
+/// "uTextureMatrix": the transform of the texture link that a primitive is drawn with, times its
+/// node's texture matrix. GL thread, with the program current.
+class TextureMatrixUniform {
+public:
+    void reset(const gles20::Program& program);
+    void send(const gltf::TextureLink& link, const scenegraph::Node& node) const;
+
+private:
+    GLint location_ = -1;
+};
+
 /// "uAmbientEnabled" and "uAmbientMap", the ambient occlusion picture of the frame.
 class AmbientOcclusionUniforms {
 public:
