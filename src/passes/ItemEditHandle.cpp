@@ -126,25 +126,28 @@ struct ItemEditHandle::LineProgram : HandleProgram {
     const GLint scale = uniformLocation("uScale");
 };
 
-/// The ring in "uCircleColor" with its curved arrow and dot in "uHighlightColor": "uSize" is the
-/// ring's radius in metres, "uScale" the screen scale that its widths grow with.
-struct ItemEditHandle::RingProgram : HandleProgram {
-    RingProgram() : HandleProgram(passShaders::kHandleRingVert, passShaders::kHandleRingFrag) {}
+/// The parts on the floor, which grow with the item: "uSize" is the ring's radius in metres,
+/// "uScale" the screen scale that their widths grow with.
+struct ItemEditHandle::FloorProgram : HandleProgram {
+    using HandleProgram::HandleProgram;
 
     const GLint size = uniformLocation("uSize");
     const GLint scale = uniformLocation("uScale");
+};
+
+/// The ring in "uCircleColor" with its curved arrow and dot in "uHighlightColor".
+struct ItemEditHandle::RingProgram : FloorProgram {
+    RingProgram() : FloorProgram(passShaders::kHandleRingVert, passShaders::kHandleRingFrag) {}
+
     const GLint circleColor = uniformLocation("uCircleColor");
     const GLint highlightColor = uniformLocation("uHighlightColor");
 };
 
-/// The arrowheads in "uColor", pushed out along "aDirection" by the ring's radius "uSize" and grown
-/// by the screen scale "uScale".
-struct ItemEditHandle::ArrowProgram : HandleProgram {
-    ArrowProgram() : HandleProgram(passShaders::kHandleArrowVert, passShaders::kHandleArrowFrag) {}
+/// The arrowheads in "uColor", each pushed out from the ring along its "aDirection".
+struct ItemEditHandle::ArrowProgram : FloorProgram {
+    ArrowProgram() : FloorProgram(passShaders::kHandleArrowVert, passShaders::kHandleArrowFrag) {}
 
     const GLint direction = attributeLocation("aDirection");
-    const GLint size = uniformLocation("uSize");
-    const GLint scale = uniformLocation("uScale");
     const GLint color = uniformLocation("uColor");
 };
 
@@ -152,7 +155,7 @@ struct ItemEditHandle::ArrowProgram : HandleProgram {
 struct ItemEditHandle::IconProgram : HandleProgram {
     IconProgram() : HandleProgram(passShaders::kHandleIconVert, passShaders::kColorFrag) {}
 
-    const GLint colour = attributeLocation("aColor");
+    const GLint color = attributeLocation("aColor");
 };
 
 ItemEditHandle::ItemEditHandle() = default;
@@ -285,12 +288,12 @@ void ItemEditHandle::drawIcon(const Mat4& matrix) {
     iconBuffer_->bind();
     sendMatrix(icon.matrix, matrix);
     enableFloats(icon.position, 3, kIconStride, 0);
-    enableFloats(icon.colour, 4, kIconStride, kColourOffset);
+    enableFloats(icon.color, 4, kIconStride, kColourOffset);
     // A highlighted height handle shows the copy in the handle colour.
     const int first = highlight_ == HeightHandle ? iconVertexCount_ : 0;
     glDrawArrays(GL_TRIANGLES, first, iconVertexCount_);
     disableArray(icon.position);
-    disableArray(icon.colour);
+    disableArray(icon.color);
 }
 
 int ItemEditHandle::hitTest(const Vec4& nearPoint, const Vec4& farPoint, float& angle,

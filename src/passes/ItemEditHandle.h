@@ -108,6 +108,7 @@ private:
     /// The programs with the locations of their inputs.
     struct HandleProgram;
     struct LineProgram;
+    struct FloorProgram;
     struct RingProgram;
     struct ArrowProgram;
     struct IconProgram;
