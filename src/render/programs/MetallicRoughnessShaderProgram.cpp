@@ -59,7 +59,7 @@ void MetallicRoughnessShaderProgram::lookUpLocations() {
     shadowMaps_.reset(*this, 0);
     textureMatrix_.reset(*this);
     environmentMap_ = uniformLocation("uEnvMap");
-    lightPosition_ = uniformLocation("uLightPosition_0");
+    light_.reset(*this, 0);
     metallicFactor_.reset(*this, "uMetallicFactor");
     roughnessFactor_.reset(*this, "uRoughnessFactor");
     transparency_.reset(*this, "uTransparency");
@@ -96,8 +96,8 @@ void MetallicRoughnessShaderProgram::setLights(
 
     ambientOcclusion_.send(ambientOcclusion, kAmbientUnit);
     if (first) {
-        const util::Vec4 position = camera->view * first->getWorldPosition();
-        glUniform4f(lightPosition_, position.x, position.y, position.z, position.w);
+        // Only the first light's direction counts here: its colour is the shader's own.
+        light_.sendPosition(*first, camera->view);
         if (shadows_) shadowMaps_.send(*first, kShadowUnit);
     }
     if (environment_) {

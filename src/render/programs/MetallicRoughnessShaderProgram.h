@@ -63,7 +63,7 @@ private:
 
     TextureMatrixUniform textureMatrix_;
     GLint environmentMap_ = -1;
-    GLint lightPosition_ = -1;
+    LightUniforms light_;
     CachedUniform<float> metallicFactor_;
     CachedUniform<float> roughnessFactor_;
     CachedUniform<float> transparency_;

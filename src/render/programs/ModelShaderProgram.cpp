@@ -59,9 +59,7 @@ void ModelShaderProgram::generateSources() {
 void ModelShaderProgram::lookUpLocations() {
     for (size_t i = 0; i < lights_.size(); ++i) {
         LightRecord& light = lights_[i];
-        const std::string suffix = "_" + std::to_string(i);
-        light.colour = uniformLocation(("uLightColor" + suffix).c_str());
-        light.position = uniformLocation(("uLightPosition" + suffix).c_str());
+        light.uniforms.reset(*this, static_cast<int>(i));
         light.shadowMaps.reset(*this, static_cast<int>(i));
     }
     use();
@@ -114,9 +112,8 @@ void ModelShaderProgram::setLights(const std::shared_ptr<scenegraph::Camera>& ca
     for (size_t i = 0; i < enabled.size() && i < lights_.size(); ++i) {
         const scenegraph::Light& light = *enabled[i];
         const LightRecord& record = lights_[i];
-        glUniform3f(record.colour, light.colour.x, light.colour.y, light.colour.z);
-        const util::Vec4 position = view * light.getWorldPosition();
-        glUniform4f(record.position, position.x, position.y, position.z, position.w);
+        record.uniforms.sendColour(light);
+        record.uniforms.sendPosition(light, view);
         if (!record.castsShadow) continue;
         record.shadowMaps.send(light, unit);
         unit += 2;

@@ -47,8 +47,7 @@ public:
 private:
     struct LightRecord {
         bool castsShadow = false;
-        GLint colour = -1;
-        GLint position = -1;
+        LightUniforms uniforms;
         ShadowMapUniforms shadowMaps;
     };
 

@@ -84,6 +84,20 @@ private:
     GLint map_ = -1;
 };
 
+/// "uLightColor_N" and "uLightPosition_N" of light `index`: its colour, and where it stands in
+/// view space. GL thread, with the program current.
+class LightUniforms {
+public:
+    void reset(const gles20::Program& program, int index);
+    void sendColour(const scenegraph::Light& light) const;
+    /// `view` is the camera's view matrix.
+    void sendPosition(const scenegraph::Light& light, const util::Mat4& view) const;
+
+private:
+    GLint colour_ = -1;
+    GLint position_ = -1;
+};
+
 /// The two shadow maps of light `index`: "uShadowMap_N" with "uLightMatrix_N" for the view's
 /// shadows and "uGlobalShadowMap_N" with "uGlobalLightMatrix_N" for the whole scene's.
 class ShadowMapUniforms {
