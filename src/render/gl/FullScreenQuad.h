@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "render/gl/Buffer.h"
 #include "render/gl/Program.h"
