@@ -24,10 +24,10 @@ private:
 };
 
 /// A program of fixed sources that draws the full-screen quad through its vec2 attributes
-/// "aPosition" and "aTexCoord". Like every program type of a pass, it finds the locations of its
-/// inputs once, right after the link, in members named after them; a pass derives its own type
-/// from it that adds its uniforms. -1 for an input that the linked program lacks, and for every
-/// input of a program that did not link. GL thread.
+/// "aPosition" and "aTexCoord", whose locations it finds once, right after the link. A full-screen
+/// pass derives its program from it and finds its uniforms' locations the same way, in members
+/// initialised where they are declared. -1 for an input that the linked program lacks, and for
+/// every input of a program that did not link. GL thread.
 class QuadProgram : public Program {
 public:
     QuadProgram(std::string vertexSource, std::string fragmentSource)
