@@ -56,21 +56,30 @@ std::vector<float> sphereVertices() {
 
 }  // namespace
 
+/// Stretches or fits the picture over the quad: "uTexture" and the frame's share of the view,
+/// "uFrame".
+struct BackplateRenderer::FlatProgram : gles20::QuadProgram {
+    FlatProgram() : QuadProgram(passShaders::kBackplateFlatVert, passShaders::kTextureFrag) {}
+
+    const GLint texture = uniformLocation("uTexture");
+    const GLint frame = uniformLocation("uFrame");
+};
+
+/// Wraps the picture around the sphere's vertices of (x, y, z, u, v), turned by "uMatrix".
+struct BackplateRenderer::PanoramaProgram : gles20::Program {
+    PanoramaProgram() : Program(passShaders::kBackplatePanoramaVert, passShaders::kTextureFrag) {}
+
+    const GLint position = attributeLocation("aPosition");
+    const GLint texCoord = attributeLocation("aTexCoord");
+    const GLint matrix = uniformLocation("uMatrix");
+};
+
 BackplateRenderer::BackplateRenderer() = default;
 BackplateRenderer::~BackplateRenderer() = default;
 
 void BackplateRenderer::initGL() {
-    flatProgram_ = std::make_unique<gles20::Program>(passShaders::kBackplateFlatVert,
-                                                     passShaders::kTextureFrag);
-    flatTexture_ = flatProgram_->uniformLocation("uTexture");
-    flatPosition_ = flatProgram_->attributeLocation("aPosition");
-    flatTexCoord_ = flatProgram_->attributeLocation("aTexCoord");
-    frame_ = flatProgram_->uniformLocation("uFrame");
-    panoramaProgram_ = std::make_shared<gles20::Program>(passShaders::kBackplatePanoramaVert,
-                                                         passShaders::kTextureFrag);
-    panoramaPosition_ = panoramaProgram_->attributeLocation("aPosition");
-    panoramaTexCoord_ = panoramaProgram_->attributeLocation("aTexCoord");
-    matrix_ = panoramaProgram_->uniformLocation("uMatrix");
+    flatProgram_ = std::make_unique<const FlatProgram>();
+    panoramaProgram_ = std::make_shared<const PanoramaProgram>();
     quad_ = std::make_unique<gles20::FullScreenQuad>();
     const std::vector<float> sphere = sphereVertices();
     sphere_ = std::make_unique<gles20::Buffer>(GL_ARRAY_BUFFER, sphere, GL_STATIC_DRAW);
@@ -158,26 +167,28 @@ void BackplateRenderer::draw(const std::shared_ptr<scenegraph::Camera>& camera) 
 }
 
 void BackplateRenderer::drawPanorama(const scenegraph::Camera& camera) {
-    panoramaProgram_->use();
+    const PanoramaProgram& program = *panoramaProgram_;
+    program.use();
     sphere_->bind();
-    enableFloats(panoramaPosition_, 3, kSphereStride, 0);
-    enableFloats(panoramaTexCoord_, 2, kSphereStride, kSphereTexCoordOffset);
+    enableFloats(program.position, 3, kSphereStride, 0);
+    enableFloats(program.texCoord, 2, kSphereStride, kSphereTexCoordOffset);
     // Only the camera's turn acts on the sphere, never where it stands.
     const util::Mat4 rotation(camera.view.linear());
     const util::Mat4 matrix = camera.projection * rotation;
-    glUniformMatrix4fv(matrix_, 1, GL_FALSE, matrix.data());
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, matrix.data());
     glDrawArrays(GL_TRIANGLES, 0, sphereVertexCount_);
-    disableArray(panoramaPosition_);
-    disableArray(panoramaTexCoord_);
+    disableArray(program.position);
+    disableArray(program.texCoord);
 }
 
 void BackplateRenderer::drawFlat() {
-    flatProgram_->use();
+    const FlatProgram& program = *flatProgram_;
+    program.use();
     const bool fitted = hasFrame_ && viewportWidth_ > 0 && viewportHeight_ > 0;
-    glUniform2f(frame_, fitted ? frameWidth_ / static_cast<float>(viewportWidth_) : 1,
+    glUniform2f(program.frame, fitted ? frameWidth_ / static_cast<float>(viewportWidth_) : 1,
                 fitted ? frameHeight_ / static_cast<float>(viewportHeight_) : 1);
-    glUniform1i(flatTexture_, 0);
-    quad_->draw(flatPosition_, flatTexCoord_);
+    glUniform1i(program.texture, 0);
+    program.draw(*quad_);
 }
 
 }  // namespace kv::viewer::rendering

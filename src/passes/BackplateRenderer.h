@@ -6,7 +6,6 @@
 
 #include "render/gl/Buffer.h"
 #include "render/gl/FullScreenQuad.h"
-#include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 
 namespace kv::util {
@@ -74,16 +73,13 @@ private:
     bool visible_ = false;
     bool uploadPending_ = false;
 
+    /// The programs with the locations of their inputs.
+    struct FlatProgram;
+    struct PanoramaProgram;
+
     std::unique_ptr<gles20::Texture> texture_;
-    std::unique_ptr<gles20::Program> flatProgram_;
-    GLint flatTexture_ = -1;
-    GLint flatPosition_ = -1;
-    GLint flatTexCoord_ = -1;
-    GLint frame_ = -1;
-    std::shared_ptr<gles20::Program> panoramaProgram_;
-    GLint panoramaPosition_ = -1;
-    GLint panoramaTexCoord_ = -1;
-    GLint matrix_ = -1;
+    std::unique_ptr<const FlatProgram> flatProgram_;
+    std::shared_ptr<const PanoramaProgram> panoramaProgram_;
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
     bool hasFrame_ = false;

@@ -4,7 +4,6 @@
 
 #include "render/gl/FullScreenQuad.h"
 #include "render/gl/OffscreenTarget.h"
-#include "render/gl/Program.h"
 
 namespace kv::viewer::scenegraph {
 class Camera;
@@ -22,6 +21,7 @@ namespace kv::viewer::rendering {
 class BlurFilter {
 public:
     BlurFilter(int width, int height, bool depthAware);
+    ~BlurFilter();
 
     /// Makes both targets again at this size, also when it is the size held.
     void resize(int width, int height);
@@ -38,18 +38,13 @@ private:
     void pass(const gles20::OffscreenTarget& target, const gles20::Texture& source, float offsetX,
               float offsetY);
 
-    gles20::Program program_;
+    /// The program with the locations of its inputs.
+    struct BlurProgram;
+
+    std::unique_ptr<const BlurProgram> program_;
     std::unique_ptr<gles20::OffscreenTarget> horizontal_;
     std::unique_ptr<gles20::OffscreenTarget> vertical_;
     bool depthAware_;
-    GLint near_ = -1;
-    GLint far_ = -1;
-    GLint pixelOffset_ = -1;
-    GLint weights_ = -1;
-    GLint texture_ = -1;
-    GLint depthTexture_ = -1;
-    GLint position_ = -1;
-    GLint texCoord_ = -1;
     gles20::FullScreenQuad quad_;
 };
 

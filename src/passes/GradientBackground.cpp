@@ -2,6 +2,7 @@
 
 #include "passes/PassState.h"
 #include "passes/shaders/Shaders.h"
+#include "render/gl/Program.h"
 
 namespace kv::viewer::rendering {
 namespace {
@@ -14,14 +15,15 @@ const util::Vec4 kWhite{1, 1, 1, 1};
 
 }  // namespace
 
-GradientBackground::GradientBackground()
-    : program_(
-          std::make_shared<gles20::Program>(passShaders::kGradientVert, passShaders::kColorFrag)) {
-    if (program_->isLinked()) {
-        position_ = program_->attributeLocation("aPosition");
-        colour_ = program_->attributeLocation("aColor");
-    }
-}
+/// Passes the strip's vertices of (x, y, r, g, b, a) through: "aPosition" and "aColor".
+struct GradientBackground::GradientProgram : gles20::Program {
+    GradientProgram() : Program(passShaders::kGradientVert, passShaders::kColorFrag) {}
+
+    const GLint position = attributeLocation("aPosition");
+    const GLint colour = attributeLocation("aColor");
+};
+
+GradientBackground::GradientBackground() : program_(std::make_shared<const GradientProgram>()) {}
 
 void GradientBackground::setColors(const std::vector<util::Vec4>& colours, bool horizontal) {
     if (&colours != &colours_) colours_ = colours;
@@ -46,8 +48,9 @@ void GradientBackground::addVertex(float x, float y, const util::Vec4& colour) {
 }
 
 void GradientBackground::draw() {
-    if (!program_->isLinked()) return;
-    program_->use();
+    const GradientProgram& program = *program_;
+    if (!program.isLinked()) return;
+    program.use();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!buffer_ || dirty_) {
         buffer_ = std::make_unique<gles20::Buffer>(GL_ARRAY_BUFFER, vertices_, GL_STATIC_DRAW);
@@ -55,16 +58,16 @@ void GradientBackground::draw() {
     } else {
         buffer_->bind();
     }
-    enableFloats(position_, 2, kStride, 0);
-    enableFloats(colour_, 4, kStride, kColourOffset);
+    enableFloats(program.position, 2, kStride, 0);
+    enableFloats(program.colour, 4, kStride, kColourOffset);
     // Swapping the axes turns the strip's winding clockwise.
     if (horizontal_) glCullFace(GL_FRONT);
     glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices_.size() / kFloatsPerVertex));
     glDepthMask(GL_TRUE);
     if (horizontal_) glCullFace(GL_BACK);
-    disableArray(position_);
-    disableArray(colour_);
+    disableArray(program.position);
+    disableArray(program.colour);
 }
 
 }  // namespace kv::viewer::rendering

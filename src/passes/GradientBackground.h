@@ -5,7 +5,6 @@
 
 #include "foundation/Vec.h"
 #include "render/gl/Buffer.h"
-#include "render/gl/Program.h"
 
 namespace kv::viewer::rendering {
 
@@ -33,9 +32,10 @@ public:
 private:
     void addVertex(float x, float y, const util::Vec4& colour);
 
-    std::shared_ptr<gles20::Program> program_;
-    GLint position_ = -1;
-    GLint colour_ = -1;
+    /// The program with the locations of its inputs.
+    struct GradientProgram;
+
+    std::shared_ptr<const GradientProgram> program_;
     bool horizontal_ = false;
     std::vector<util::Vec4> colours_;
     std::vector<float> vertices_;

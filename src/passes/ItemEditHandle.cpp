@@ -9,6 +9,7 @@
 #include "foundation/Units.h"
 #include "passes/PassState.h"
 #include "passes/shaders/Shaders.h"
+#include "render/gl/Program.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "scene/Camera.h"
 
@@ -110,15 +111,60 @@ float screenScale(float depth) {
 
 }  // namespace
 
+/// What every part of the handle is drawn with: its vertices' "aPosition" and the view-projection
+/// times placement matrix "uMatrix".
+struct ItemEditHandle::HandleProgram : gles20::Program {
+    HandleProgram(const char* vertexSource, const char* fragmentSource)
+        : Program(vertexSource, fragmentSource) {}
+
+    const GLint position = attributeLocation("aPosition");
+    const GLint matrix = uniformLocation("uMatrix");
+};
+
+/// The dashed height line, stretched to its height in metres, "uScale".
+struct ItemEditHandle::LineProgram : HandleProgram {
+    LineProgram() : HandleProgram(passShaders::kHandleLineVert, passShaders::kHandleLineFrag) {}
+
+    const GLint scale = uniformLocation("uScale");
+};
+
+/// The parts on the floor, which grow with the item: "uSize" is the ring's radius in metres,
+/// "uScale" the screen scale that their widths grow with.
+struct ItemEditHandle::FloorProgram : HandleProgram {
+    using HandleProgram::HandleProgram;
+
+    const GLint size = uniformLocation("uSize");
+    const GLint scale = uniformLocation("uScale");
+};
+
+/// The ring in "uCircleColor" with its curved arrow and dot in "uHighlightColor".
+struct ItemEditHandle::RingProgram : FloorProgram {
+    RingProgram() : FloorProgram(passShaders::kHandleRingVert, passShaders::kHandleRingFrag) {}
+
+    const GLint circleColor = uniformLocation("uCircleColor");
+    const GLint highlightColor = uniformLocation("uHighlightColor");
+};
+
+/// The arrowheads in "uColor", each pushed out from the ring along its "aDirection".
+struct ItemEditHandle::ArrowProgram : FloorProgram {
+    ArrowProgram() : FloorProgram(passShaders::kHandleArrowVert, passShaders::kHandleArrowFrag) {}
+
+    const GLint direction = attributeLocation("aDirection");
+    const GLint color = uniformLocation("uColor");
+};
+
+/// The icon's triangles, coloured per vertex by "aColor".
+struct ItemEditHandle::IconProgram : HandleProgram {
+    IconProgram() : HandleProgram(passShaders::kHandleIconVert, passShaders::kColorFrag) {}
+
+    const GLint color = attributeLocation("aColor");
+};
+
 ItemEditHandle::ItemEditHandle() = default;
 ItemEditHandle::~ItemEditHandle() = default;
 
 void ItemEditHandle::initGL() {
-    iconProgram_ =
-        std::make_unique<gles20::Program>(passShaders::kHandleIconVert, passShaders::kColorFrag);
-    iconPosition_ = iconProgram_->attributeLocation("aPosition");
-    iconColor_ = iconProgram_->attributeLocation("aColor");
-    iconMatrix_ = iconProgram_->uniformLocation("uMatrix");
+    iconProgram_ = std::make_unique<const IconProgram>();
     std::vector<float> icon;
     icon.reserve(size_t{2} * kIconVertexCount * kIconFloatsPerVertex);
     appendIcon(icon, kGrey);
@@ -126,31 +172,13 @@ void ItemEditHandle::initGL() {
     iconBuffer_ = staticBuffer(icon);
     iconVertexCount_ = kIconVertexCount;
 
-    lineProgram_ = std::make_unique<gles20::Program>(passShaders::kHandleLineVert,
-                                                     passShaders::kHandleLineFrag);
-    linePosition_ = lineProgram_->attributeLocation("aPosition");
-    lineMatrix_ = lineProgram_->uniformLocation("uMatrix");
-    lineScale_ = lineProgram_->uniformLocation("uScale");
+    lineProgram_ = std::make_unique<const LineProgram>();
     lineBuffer_ = staticBuffer({-0.01f, 0, 0, -0.01f, 1, 0, 0.01f, 0, 0, 0.01f, 1, 0});
 
-    ringProgram_ = std::make_unique<gles20::Program>(passShaders::kHandleRingVert,
-                                                     passShaders::kHandleRingFrag);
-    ringPosition_ = ringProgram_->attributeLocation("aPosition");
-    ringMatrix_ = ringProgram_->uniformLocation("uMatrix");
-    ringSize_ = ringProgram_->uniformLocation("uSize");
-    ringScale_ = ringProgram_->uniformLocation("uScale");
-    circleColorLocation_ = ringProgram_->uniformLocation("uCircleColor");
-    highlightColor_ = ringProgram_->uniformLocation("uHighlightColor");
+    ringProgram_ = std::make_unique<const RingProgram>();
     ringBuffer_ = staticBuffer({-1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0, 1});
 
-    arrowProgram_ = std::make_unique<gles20::Program>(passShaders::kHandleArrowVert,
-                                                      passShaders::kHandleArrowFrag);
-    arrowPosition_ = arrowProgram_->attributeLocation("aPosition");
-    arrowDirection_ = arrowProgram_->attributeLocation("aDirection");
-    arrowMatrix_ = arrowProgram_->uniformLocation("uMatrix");
-    arrowSize_ = arrowProgram_->uniformLocation("uSize");
-    arrowScale_ = arrowProgram_->uniformLocation("uScale");
-    arrowColor_ = arrowProgram_->uniformLocation("uColor");
+    arrowProgram_ = std::make_unique<const ArrowProgram>();
     arrowBuffer_ = staticBuffer(arrowVertices());
     generation_ = GlContext::generation();
 }
@@ -213,59 +241,62 @@ void ItemEditHandle::render(const std::shared_ptr<scenegraph::Camera>& camera) {
 }
 
 void ItemEditHandle::drawRing(const Mat4& matrix, float size) {
-    ringProgram_->use();
+    const RingProgram& ring = *ringProgram_;
+    ring.use();
     ringBuffer_->bind();
-    enableFloats(ringPosition_, 3, kPointStride, 0);
-    sendMatrix(ringMatrix_, matrix);
-    glUniform1f(ringSize_, size);
-    glUniform1f(ringScale_, floorScale_);
-    glUniform4f(circleColorLocation_, circleColor_.x, circleColor_.y, circleColor_.z,
-                circleColor_.w);
+    enableFloats(ring.position, 3, kPointStride, 0);
+    sendMatrix(ring.matrix, matrix);
+    glUniform1f(ring.size, size);
+    glUniform1f(ring.scale, floorScale_);
+    glUniform4f(ring.circleColor, circleColor_.x, circleColor_.y, circleColor_.z, circleColor_.w);
     const Vec4& highlight = highlight_ == Ring ? color_ : idleColor_;
-    glUniform4f(highlightColor_, highlight.x, highlight.y, highlight.z, highlight.w);
+    glUniform4f(ring.highlightColor, highlight.x, highlight.y, highlight.z, highlight.w);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    disableArray(ringPosition_);
+    disableArray(ring.position);
 }
 
 void ItemEditHandle::drawArrows(const Mat4& matrix, float size) {
-    arrowProgram_->use();
+    const ArrowProgram& arrows = *arrowProgram_;
+    arrows.use();
     arrowBuffer_->bind();
-    enableFloats(arrowPosition_, 3, kArrowStride, 0);
-    enableFloats(arrowDirection_, 3, kArrowStride, kPointStride);
-    sendMatrix(arrowMatrix_, matrix);
-    glUniform1f(arrowSize_, size);
-    glUniform1f(arrowScale_, floorScale_);
-    glUniform4f(arrowColor_, 1, 1, 1, 1);
+    enableFloats(arrows.position, 3, kArrowStride, 0);
+    enableFloats(arrows.direction, 3, kArrowStride, kPointStride);
+    sendMatrix(arrows.matrix, matrix);
+    glUniform1f(arrows.size, size);
+    glUniform1f(arrows.scale, floorScale_);
+    glUniform4f(arrows.color, 1, 1, 1, 1);
     glDrawArrays(GL_TRIANGLES, 0, 12);
     if (highlight_ >= ArrowMinusX && highlight_ <= ArrowPlusZ) {
-        glUniform4f(arrowColor_, color_.x, color_.y, color_.z, 1);
+        glUniform4f(arrows.color, color_.x, color_.y, color_.z, 1);
         glDrawArrays(GL_TRIANGLES, 3 * (highlight_ - ArrowMinusX), 3);
     }
-    disableArray(arrowPosition_);
-    disableArray(arrowDirection_);
+    disableArray(arrows.position);
+    disableArray(arrows.direction);
 }
 
 void ItemEditHandle::drawHeightLine(const Mat4& matrix, float height) {
-    lineProgram_->use();
+    const LineProgram& line = *lineProgram_;
+    line.use();
     lineBuffer_->bind();
-    sendMatrix(lineMatrix_, matrix);
-    glUniform1f(lineScale_, height);
-    enableFloats(linePosition_, 3, kPointStride, 0);
+    sendMatrix(line.matrix, matrix);
+    glUniform1f(line.scale, height);
+    enableFloats(line.position, 3, kPointStride, 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    disableArray(linePosition_);
+    disableArray(line.position);
 }
 
 void ItemEditHandle::drawIcon(const Mat4& matrix) {
-    iconProgram_->use();
+    const IconProgram& icon = *iconProgram_;
+    icon.use();
     iconBuffer_->bind();
-    sendMatrix(iconMatrix_, matrix);
-    enableFloats(iconPosition_, 3, kIconStride, 0);
-    enableFloats(iconColor_, 4, kIconStride, kColourOffset);
+    sendMatrix(icon.matrix, matrix);
+    enableFloats(icon.position, 3, kIconStride, 0);
+    enableFloats(icon.color, 4, kIconStride, kColourOffset);
     // A highlighted height handle shows the copy in the handle colour.
     const int first = highlight_ == HeightHandle ? iconVertexCount_ : 0;
     glDrawArrays(GL_TRIANGLES, first, iconVertexCount_);
-    disableArray(iconPosition_);
-    disableArray(iconColor_);
+    disableArray(icon.position);
+    disableArray(icon.color);
 }
 
 int ItemEditHandle::hitTest(const Vec4& nearPoint, const Vec4& farPoint, float& angle,

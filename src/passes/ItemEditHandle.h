@@ -5,7 +5,6 @@
 #include "foundation/Mat4.h"
 #include "foundation/Vec.h"
 #include "render/gl/Buffer.h"
-#include "render/gl/Program.h"
 
 namespace kv::viewer::data {
 class Item;
@@ -108,32 +107,22 @@ private:
     float floorScale_ = 3.0f;
     float topScale_ = 3.0f;
 
-    std::unique_ptr<gles20::Program> lineProgram_;
-    GLint linePosition_ = -1;
-    GLint lineMatrix_ = -1;
-    GLint lineScale_ = -1;
+    /// The programs with the locations of their inputs.
+    struct HandleProgram;
+    struct LineProgram;
+    struct FloorProgram;
+    struct RingProgram;
+    struct ArrowProgram;
+    struct IconProgram;
+
+    std::unique_ptr<const LineProgram> lineProgram_;
     std::unique_ptr<gles20::Buffer> lineBuffer_;
-    std::unique_ptr<gles20::Program> ringProgram_;
-    GLint ringPosition_ = -1;
-    GLint ringMatrix_ = -1;
-    GLint ringSize_ = -1;
-    GLint ringScale_ = -1;
-    GLint circleColorLocation_ = -1;
-    GLint highlightColor_ = -1;
+    std::unique_ptr<const RingProgram> ringProgram_;
     std::unique_ptr<gles20::Buffer> ringBuffer_;
-    std::unique_ptr<gles20::Program> arrowProgram_;
-    GLint arrowPosition_ = -1;
-    GLint arrowDirection_ = -1;
-    GLint arrowMatrix_ = -1;
-    GLint arrowSize_ = -1;
-    GLint arrowScale_ = -1;
-    GLint arrowColor_ = -1;
+    std::unique_ptr<const ArrowProgram> arrowProgram_;
     std::unique_ptr<gles20::Buffer> arrowBuffer_;
     // The icon, in two copies: grey triangles, then triangles in the handle colour.
-    std::unique_ptr<gles20::Program> iconProgram_;
-    GLint iconPosition_ = -1;
-    GLint iconColor_ = -1;
-    GLint iconMatrix_ = -1;
+    std::unique_ptr<const IconProgram> iconProgram_;
     std::unique_ptr<gles20::Buffer> iconBuffer_;
     int iconVertexCount_ = 0;
     int generation_ = 0;  ///< Of the context of the last `initGL`.

@@ -54,29 +54,42 @@ struct BlendState {
 
 }  // namespace
 
+/// The flat silhouette: the vertex inputs, "uViewProjectionMatrix" and "uModelMatrix".
+struct OutlineRenderer::MaskProgram : gles20::Program {
+    MaskProgram() : Program(passShaders::kOutlineMaskVert, passShaders::kOutlineMaskFrag) {}
+
+    const GLint viewProjection = uniformLocation("uViewProjectionMatrix");
+    const GLint model = uniformLocation("uModelMatrix");
+};
+
+/// One pixel of growth over the quad: the band so far in "uTexture", the target's size in pixels
+/// "uSize" and the intensity step "uFalloff".
+struct OutlineRenderer::DilateProgram : gles20::QuadProgram {
+    DilateProgram() : QuadProgram(passShaders::kScreenQuadVert, passShaders::kOutlineDilateFrag) {}
+
+    const GLint texture = uniformLocation("uTexture");
+    const GLint size = uniformLocation("uSize");
+    const GLint falloff = uniformLocation("uFalloff");
+};
+
+/// The band laid over the frame in "uThemeColor", read from "uTexture".
+struct OutlineRenderer::CompositeProgram : gles20::QuadProgram {
+    CompositeProgram()
+        : QuadProgram(passShaders::kScreenQuadVert, passShaders::kOutlineCompositeFrag) {}
+
+    const GLint texture = uniformLocation("uTexture");
+    const GLint themeColor = uniformLocation("uThemeColor");
+};
+
 OutlineRenderer::OutlineRenderer() = default;
 OutlineRenderer::~OutlineRenderer() = default;
 
 void OutlineRenderer::initGL() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-    maskProgram_ = std::make_unique<gles20::Program>(passShaders::kOutlineMaskVert,
-                                                     passShaders::kOutlineMaskFrag);
+    maskProgram_ = std::make_unique<const MaskProgram>();
     maskInputs_.reset(*maskProgram_);
-    viewProjection_ = maskProgram_->uniformLocation("uViewProjectionMatrix");
-    model_ = maskProgram_->uniformLocation("uModelMatrix");
-    dilateProgram_ = std::make_unique<gles20::Program>(passShaders::kScreenQuadVert,
-                                                       passShaders::kOutlineDilateFrag);
-    dilatePosition_ = dilateProgram_->attributeLocation("aPosition");
-    dilateTexCoord_ = dilateProgram_->attributeLocation("aTexCoord");
-    dilateTexture_ = dilateProgram_->uniformLocation("uTexture");
-    size_ = dilateProgram_->uniformLocation("uSize");
-    falloffLocation_ = dilateProgram_->uniformLocation("uFalloff");
-    compositeProgram_ = std::make_unique<gles20::Program>(passShaders::kScreenQuadVert,
-                                                          passShaders::kOutlineCompositeFrag);
-    compositePosition_ = compositeProgram_->attributeLocation("aPosition");
-    compositeTexCoord_ = compositeProgram_->attributeLocation("aTexCoord");
-    compositeTexture_ = compositeProgram_->uniformLocation("uTexture");
-    themeColorLocation_ = compositeProgram_->uniformLocation("uThemeColor");
+    dilateProgram_ = std::make_unique<const DilateProgram>();
+    compositeProgram_ = std::make_unique<const CompositeProgram>();
     quad_ = std::make_unique<gles20::FullScreenQuad>();
     generation_ = GlContext::generation();
     // Names of an earlier context are abandoned, never deleted in this one.
@@ -118,7 +131,7 @@ void OutlineRenderer::render(const std::shared_ptr<scenegraph::Camera>& camera, 
 
     maskProgram_->use();
     const util::Mat4 viewProjection = camera->projection * camera->view;
-    sendMatrix(viewProjection_, viewProjection);
+    sendMatrix(maskProgram_->viewProjection, viewProjection);
     if (targetChanged_) {
         previous_ = std::move(cache_.bufferCache);
         cache_.bufferCache.clear();
@@ -158,7 +171,7 @@ void OutlineRenderer::makeTargets(int width, int height) {
 void OutlineRenderer::drawMask(const std::shared_ptr<scenegraph::Node>& node) {
     const std::shared_ptr<gltf::Node>& gltfNode = node->getGltfNode();
     if (gltfNode && !gltfNode->meshes.empty()) {
-        sendMatrix(model_, node->worldMatrix);
+        sendMatrix(maskProgram_->model, node->worldMatrix);
         glFrontFace(node->effectiveMirrored ? GL_CW : GL_CCW);
         for (const auto& mesh : gltfNode->meshes) {
             if (!mesh) continue;
@@ -182,15 +195,16 @@ std::shared_ptr<gles20::Buffer> OutlineRenderer::getBuffer(
 }
 
 void OutlineRenderer::dilate(int width, int height) {
-    dilateProgram_->use();
-    glUniform1i(dilateTexture_, 0);
-    glUniform2f(size_, static_cast<float>(width), static_cast<float>(height));
-    glUniform1f(falloffLocation_, 1.0f / std::max(static_cast<float>(falloff_), 1.0f));
+    const DilateProgram& program = *dilateProgram_;
+    program.use();
+    glUniform1i(program.texture, 0);
+    glUniform2f(program.size, static_cast<float>(width), static_cast<float>(height));
+    glUniform1f(program.falloff, 1.0f / std::max(static_cast<float>(falloff_), 1.0f));
     int source = 0;
     for (int pass = 0; pass < passes_; ++pass) {
         targets_[1 - source]->bind();
         targets_[source]->colour()->bind();
-        quad_->draw(dilatePosition_, dilateTexCoord_);
+        program.draw(*quad_);
         source = 1 - source;
     }
     targets_[source]->colour()->bind();
@@ -199,14 +213,15 @@ void OutlineRenderer::dilate(int width, int height) {
 void OutlineRenderer::composite(GLint framebuffer, int x, int y, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glViewport(x, y, width, height);
-    compositeProgram_->use();
-    glUniform1i(compositeTexture_, 0);
-    glUniform4f(themeColorLocation_, themeColor_.x, themeColor_.y, themeColor_.z, themeColor_.w);
+    const CompositeProgram& program = *compositeProgram_;
+    program.use();
+    glUniform1i(program.texture, 0);
+    glUniform4f(program.themeColor, themeColor_.x, themeColor_.y, themeColor_.z, themeColor_.w);
     // The intensity is an alpha to blend with, whatever blending the frame has on.
     const BlendState frame = BlendState::current();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    quad_->draw(compositePosition_, compositeTexCoord_);
+    program.draw(*quad_);
     frame.restore();
 }
 

@@ -8,7 +8,6 @@
 #include "render/RenderEntry.h"
 #include "render/gl/FullScreenQuad.h"
 #include "render/gl/OffscreenTarget.h"
-#include "render/gl/Program.h"
 #include "render/programs/PrimitiveBinder.h"
 
 namespace kv::viewer::scenegraph {
@@ -73,21 +72,15 @@ private:
     std::shared_ptr<scenegraph::Node> target_;
     bool targetChanged_ = false;
 
-    std::unique_ptr<gles20::Program> maskProgram_;
+    /// The programs with the locations of their inputs.
+    struct MaskProgram;
+    struct DilateProgram;
+    struct CompositeProgram;
+
+    std::unique_ptr<const MaskProgram> maskProgram_;
     VertexInputs maskInputs_;
-    GLint viewProjection_ = -1;
-    GLint model_ = -1;
-    std::unique_ptr<gles20::Program> dilateProgram_;
-    GLint dilatePosition_ = -1;
-    GLint dilateTexCoord_ = -1;
-    GLint dilateTexture_ = -1;
-    GLint size_ = -1;
-    GLint falloffLocation_ = -1;
-    std::unique_ptr<gles20::Program> compositeProgram_;
-    GLint compositePosition_ = -1;
-    GLint compositeTexCoord_ = -1;
-    GLint compositeTexture_ = -1;
-    GLint themeColorLocation_ = -1;
+    std::unique_ptr<const DilateProgram> dilateProgram_;
+    std::unique_ptr<const CompositeProgram> compositeProgram_;
     std::unique_ptr<gles20::FullScreenQuad> quad_;
     int generation_ = 0;  ///< Of the context of the last `initGL`.
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "render/gl/FullScreenQuad.h"
-#include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 
 namespace kv::viewer::scenegraph {
@@ -29,6 +28,7 @@ public:
     static constexpr float kContrast = 1.0f;
 
     SSAOPass();
+    ~SSAOPass();
 
     void setInputs(const std::shared_ptr<gles20::Texture>& normal,
                    const std::shared_ptr<gles20::Texture>& depth);
@@ -38,21 +38,10 @@ public:
 private:
     std::shared_ptr<gles20::Texture> normal_;
     std::shared_ptr<gles20::Texture> depth_;
-    gles20::Program program_;
-    GLint radius_ = -1;
-    GLint bias_ = -1;
-    GLint intensity_ = -1;
-    GLint contrast_ = -1;
-    GLint inverseProjection_ = -1;
-    GLint fov_ = -1;
-    GLint near_ = -1;
-    GLint far_ = -1;
-    GLint width_ = -1;
-    GLint height_ = -1;
-    GLint normalTexture_ = -1;
-    GLint depthTexture_ = -1;
-    GLint position_ = -1;
-    GLint texCoord_ = -1;
+    /// The program with the locations of its inputs.
+    struct OcclusionProgram;
+
+    std::unique_ptr<const OcclusionProgram> program_;
     gles20::FullScreenQuad quad_;
 };
 

@@ -7,18 +7,23 @@ namespace kv::viewer::rendering {
 
 using gles20::GlContext;
 
+/// The texture "uTexture" over the quad, whose positions "uCorrection" maps.
+struct ScreenCopyPass::CopyProgram : gles20::QuadProgram {
+    CopyProgram() : QuadProgram(passShaders::kScreenCopyVert, passShaders::kTextureFrag) {}
+
+    const GLint correction = uniformLocation("uCorrection");
+    const GLint texture = uniformLocation("uTexture");
+};
+
 ScreenCopyPass::ScreenCopyPass(const std::shared_ptr<gles20::Texture>& texture)
     : texture_(texture) {
     build();
 }
 
+ScreenCopyPass::~ScreenCopyPass() = default;
+
 void ScreenCopyPass::build() {
-    program_ =
-        std::make_unique<gles20::Program>(passShaders::kScreenCopyVert, passShaders::kTextureFrag);
-    correctionLocation_ = program_->uniformLocation("uCorrection");
-    textureLocation_ = program_->uniformLocation("uTexture");
-    position_ = program_->attributeLocation("aPosition");
-    texCoord_ = program_->attributeLocation("aTexCoord");
+    program_ = std::make_unique<const CopyProgram>();
     quad_ = std::make_unique<gles20::FullScreenQuad>();
     generation_ = GlContext::generation();
 }
@@ -26,13 +31,14 @@ void ScreenCopyPass::build() {
 void ScreenCopyPass::draw() {
     if (!GlContext::isCurrent(generation_)) build();
     if (!texture_ || !GlContext::isCurrent(texture_->generation())) return;
-    program_->use();
-    glUniformMatrix4fv(correctionLocation_, 1, GL_FALSE, correction_.data());
+    const CopyProgram& program = *program_;
+    program.use();
+    glUniformMatrix4fv(program.correction, 1, GL_FALSE, correction_.data());
     glActiveTexture(GL_TEXTURE0);
     texture_->bind();
-    glUniform1i(textureLocation_, 0);
+    glUniform1i(program.texture, 0);
     glDepthMask(GL_FALSE);
-    quad_->draw(position_, texCoord_);
+    program.draw(*quad_);
     glDepthMask(GL_TRUE);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -4,7 +4,6 @@
 
 #include "foundation/Mat4.h"
 #include "render/gl/FullScreenQuad.h"
-#include "render/gl/Program.h"
 #include "render/gl/Texture.h"
 
 namespace kv::viewer::rendering {
@@ -20,6 +19,7 @@ class ScreenCopyPass {
 public:
     /// `texture` may be empty.
     explicit ScreenCopyPass(const std::shared_ptr<gles20::Texture>& texture);
+    ~ScreenCopyPass();
 
     void setTexture(const std::shared_ptr<gles20::Texture>& texture) { texture_ = texture; }
     void draw();
@@ -30,12 +30,11 @@ private:
     /// The program and the quad of the current context.
     void build();
 
+    /// The program with the locations of its inputs.
+    struct CopyProgram;
+
     std::shared_ptr<gles20::Texture> texture_;
-    std::unique_ptr<gles20::Program> program_;
-    GLint correctionLocation_ = -1;
-    GLint textureLocation_ = -1;
-    GLint position_ = -1;
-    GLint texCoord_ = -1;
+    std::unique_ptr<const CopyProgram> program_;
     std::unique_ptr<gles20::FullScreenQuad> quad_;
     util::Mat4 correction_;
     int generation_ = 0;  ///< Of the context that the program and the quad belong to.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "render/gl/Buffer.h"
+#include "render/gl/Program.h"
 
 namespace kv::viewer::rendering::gles20 {
 
@@ -17,6 +21,24 @@ public:
 
 private:
     Buffer vertices_;
+};
+
+/// A program of fixed sources that draws the full-screen quad through its vec2 attributes
+/// "aPosition" and "aTexCoord", whose locations it finds once, right after the link. A full-screen
+/// pass derives its program from it and finds its uniforms' locations the same way, in members
+/// initialised where they are declared. -1 for an input that the linked program lacks, and for
+/// every input of a program that did not link. GL thread.
+class QuadProgram : public Program {
+public:
+    QuadProgram(std::string vertexSource, std::string fragmentSource)
+        : Program(std::move(vertexSource), std::move(fragmentSource)) {}
+
+    /// Draws `quad` with this program, which must be current.
+    void draw(const FullScreenQuad& quad) const { quad.draw(position_, texCoord_); }
+
+private:
+    const GLint position_ = attributeLocation("aPosition");
+    const GLint texCoord_ = attributeLocation("aTexCoord");
 };
 
 }  // namespace kv::viewer::rendering::gles20

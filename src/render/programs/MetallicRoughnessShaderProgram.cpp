@@ -48,14 +48,18 @@ void MetallicRoughnessShaderProgram::generateSources() {
         }
         return;
     }
+    lookUpLocations();
+}
+
+void MetallicRoughnessShaderProgram::lookUpLocations() {
     use();
     surface_.reset(*this);
     viewport_.reset(*this);
     ambientOcclusion_.reset(*this);
     shadowMaps_.reset(*this, 0);
-    textureMatrix_ = uniformLocation("uTextureMatrix");
+    textureMatrix_.reset(*this);
     environmentMap_ = uniformLocation("uEnvMap");
-    lightPosition_ = uniformLocation("uLightPosition_0");
+    light_.reset(*this, 0);
     metallicFactor_.reset(*this, "uMetallicFactor");
     roughnessFactor_.reset(*this, "uRoughnessFactor");
     transparency_.reset(*this, "uTransparency");
@@ -92,8 +96,8 @@ void MetallicRoughnessShaderProgram::setLights(
 
     ambientOcclusion_.send(ambientOcclusion, kAmbientUnit);
     if (first) {
-        const util::Vec4 position = camera->view * first->getWorldPosition();
-        glUniform4f(lightPosition_, position.x, position.y, position.z, position.w);
+        // Only the first light's direction counts here: its colour is the shader's own.
+        light_.sendPosition(*first, camera->view);
         if (shadows_) shadowMaps_.send(*first, kShadowUnit);
     }
     if (environment_) {
@@ -148,7 +152,7 @@ bool MetallicRoughnessShaderProgram::bindPrimitive(RenderEntry& entry, SharedTex
         const gltf::TextureLink& link = baseColour ? block.baseColorTexture
                                         : normal   ? material.normalTexture
                                                    : block.metallicRoughnessTexture;
-        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(link, entry.node->textureMatrix));
+        textureMatrix_.send(link, *entry.node);
     }
     metallicFactor_.set(block.metallicFactor);
     roughnessFactor_.set(block.roughnessFactor);

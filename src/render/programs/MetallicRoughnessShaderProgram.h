@@ -50,6 +50,7 @@ public:
 
 private:
     void generateSources();
+    void lookUpLocations();
 
     bool shadows_ = false;
     bool shadowsAllowed_ = true;
@@ -60,9 +61,9 @@ private:
     AmbientOcclusionUniforms ambientOcclusion_;
     ShadowMapUniforms shadowMaps_;
 
-    GLint textureMatrix_ = -1;
+    TextureMatrixUniform textureMatrix_;
     GLint environmentMap_ = -1;
-    GLint lightPosition_ = -1;
+    LightUniforms light_;
     CachedUniform<float> metallicFactor_;
     CachedUniform<float> roughnessFactor_;
     CachedUniform<float> transparency_;

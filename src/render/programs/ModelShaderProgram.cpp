@@ -59,9 +59,7 @@ void ModelShaderProgram::generateSources() {
 void ModelShaderProgram::lookUpLocations() {
     for (size_t i = 0; i < lights_.size(); ++i) {
         LightRecord& light = lights_[i];
-        const std::string suffix = "_" + std::to_string(i);
-        light.colour = uniformLocation(("uLightColor" + suffix).c_str());
-        light.position = uniformLocation(("uLightPosition" + suffix).c_str());
+        light.uniforms.reset(*this, static_cast<int>(i));
         light.shadowMaps.reset(*this, static_cast<int>(i));
     }
     use();
@@ -75,8 +73,8 @@ void ModelShaderProgram::lookUpLocations() {
     shadowOnly_.reset(*this, "uShadowOnly");
     textureEnabled_.reset(*this, "uTextureEnabled");
     texture_.reset(*this, "uTexture");
+    textureMatrix_.reset(*this);
     ambientColour_ = uniformLocation("uAmbientColor");
-    textureMatrix_ = uniformLocation("uTextureMatrix");
 }
 
 void ModelShaderProgram::setViewport(int x, int y, int width, int height) {
@@ -114,9 +112,8 @@ void ModelShaderProgram::setLights(const std::shared_ptr<scenegraph::Camera>& ca
     for (size_t i = 0; i < enabled.size() && i < lights_.size(); ++i) {
         const scenegraph::Light& light = *enabled[i];
         const LightRecord& record = lights_[i];
-        glUniform3f(record.colour, light.colour.x, light.colour.y, light.colour.z);
-        const util::Vec4 position = view * light.getWorldPosition();
-        glUniform4f(record.position, position.x, position.y, position.z, position.w);
+        record.uniforms.sendColour(light);
+        record.uniforms.sendPosition(light, view);
         if (!record.castsShadow) continue;
         record.shadowMaps.send(light, unit);
         unit += 2;
@@ -143,8 +140,7 @@ bool ModelShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& t
                                      &common.transparent);
         texture_.set(0);
         textureEnabled_.set(1);
-        sendMatrix(textureMatrix_, PrimitiveBinder::textureMatrix(common.diffuseTexture,
-                                                                  entry.node->textureMatrix));
+        textureMatrix_.send(common.diffuseTexture, *entry.node);
     } else {
         textureEnabled_.set(0);
     }

@@ -47,8 +47,7 @@ public:
 private:
     struct LightRecord {
         bool castsShadow = false;
-        GLint colour = -1;
-        GLint position = -1;
+        LightUniforms uniforms;
         ShadowMapUniforms shadowMaps;
     };
 
@@ -61,8 +60,8 @@ private:
     ViewportUniform viewport_;
     AmbientOcclusionUniforms ambientOcclusion_;
 
+    TextureMatrixUniform textureMatrix_;
     GLint ambientColour_ = -1;
-    GLint textureMatrix_ = -1;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<util::Vec4> specularColour_;
     CachedUniform<float> shininess_;

@@ -10,9 +10,7 @@ ShadowShaderProgram::ShadowShaderProgram()
     : ShaderProgram(shaders::kShadowVert, shaders::kShadowFrag) {
     if (!isLinked()) return;
     use();
-    modelMatrix_ = uniformLocation("uModelMatrix");
-    cameraMatrix_ = uniformLocation("uCameraMatrix");
-    textureMatrix_ = uniformLocation("uTextureMatrix");
+    textureMatrix_.reset(*this);
     materialColour_.reset(*this, "uMaterialColor");
     alphaCutoff_.reset(*this, "uAlphaCutoff");
     textureEnabled_.reset(*this, "uTextureEnabled");
@@ -47,8 +45,7 @@ bool ShadowShaderProgram::bindPrimitive(RenderEntry& entry, SharedTextureCache& 
         PrimitiveBinder::bindTexture(common.diffuseTexture.texture, entry, textures);
         texture_.set(0);
         textureEnabled_.set(1);
-        sendMatrix(textureMatrix_,
-                   PrimitiveBinder::textureMatrix(common.diffuseTexture, node.textureMatrix));
+        textureMatrix_.send(common.diffuseTexture, node);
     } else {
         materialColour_.set({1, 1, 1, common.diffuse.w * common.transparency});
         textureEnabled_.set(0);

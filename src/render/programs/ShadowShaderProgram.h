@@ -2,6 +2,7 @@
 
 #include "render/programs/PrimitiveBinder.h"
 #include "render/programs/ShaderProgram.h"
+#include "render/programs/SurfaceUniforms.h"
 
 namespace kv::viewer::rendering {
 
@@ -19,9 +20,9 @@ public:
     void end() override { inputs_.disableAll(); }
 
 private:
-    GLint modelMatrix_ = -1;
-    GLint cameraMatrix_ = -1;
-    GLint textureMatrix_ = -1;
+    const GLint modelMatrix_ = uniformLocation("uModelMatrix");
+    const GLint cameraMatrix_ = uniformLocation("uCameraMatrix");
+    TextureMatrixUniform textureMatrix_;
     CachedUniform<util::Vec4> materialColour_;
     CachedUniform<float> alphaCutoff_;
     CachedUniform<int> textureEnabled_;

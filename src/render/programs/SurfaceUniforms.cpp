@@ -15,6 +15,11 @@ void bindOnUnit(const gles20::Texture& texture, int unit) {
     texture.bind();
 }
 
+/// The location of the uniform that light `index` has of its own: `base`, "_" and the index.
+GLint lightLocation(const gles20::Program& program, const char* base, int index) {
+    return program.uniformLocation((base + ("_" + std::to_string(index))).c_str());
+}
+
 }  // namespace
 
 void SurfaceUniforms::reset(const gles20::Program& program) {
@@ -60,6 +65,14 @@ void ViewportUniform::send() const {
     glUniform4f(location_, value_.x, value_.y, value_.z, value_.w);
 }
 
+void TextureMatrixUniform::reset(const gles20::Program& program) {
+    location_ = program.uniformLocation("uTextureMatrix");
+}
+
+void TextureMatrixUniform::send(const gltf::TextureLink& link, const scenegraph::Node& node) const {
+    sendMatrix(location_, PrimitiveBinder::textureMatrix(link, node.textureMatrix));
+}
+
 void AmbientOcclusionUniforms::reset(const gles20::Program& program) {
     enabled_ = program.uniformLocation("uAmbientEnabled");
     map_ = program.uniformLocation("uAmbientMap");
@@ -75,15 +88,25 @@ void AmbientOcclusionUniforms::send(const std::shared_ptr<gles20::Texture>& map,
     glUniform1i(map_, unit);
 }
 
+void LightUniforms::reset(const gles20::Program& program, int index) {
+    colour_ = lightLocation(program, "uLightColor", index);
+    position_ = lightLocation(program, "uLightPosition", index);
+}
+
+void LightUniforms::sendColour(const scenegraph::Light& light) const {
+    glUniform3f(colour_, light.colour.x, light.colour.y, light.colour.z);
+}
+
+void LightUniforms::sendPosition(const scenegraph::Light& light, const util::Mat4& view) const {
+    const util::Vec4 position = view * light.getWorldPosition();
+    glUniform4f(position_, position.x, position.y, position.z, position.w);
+}
+
 void ShadowMapUniforms::reset(const gles20::Program& program, int index) {
-    const std::string suffix = "_" + std::to_string(index);
-    const auto location = [&](const char* base) {
-        return program.uniformLocation((base + suffix).c_str());
-    };
-    viewMap_ = location("uShadowMap");
-    viewMatrix_ = location("uLightMatrix");
-    sceneMap_ = location("uGlobalShadowMap");
-    sceneMatrix_ = location("uGlobalLightMatrix");
+    viewMap_ = lightLocation(program, "uShadowMap", index);
+    viewMatrix_ = lightLocation(program, "uLightMatrix", index);
+    sceneMap_ = lightLocation(program, "uGlobalShadowMap", index);
+    sceneMatrix_ = lightLocation(program, "uGlobalLightMatrix", index);
 }
 
 void ShadowMapUniforms::send(const scenegraph::Light& light, int unit) const {

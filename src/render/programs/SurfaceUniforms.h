@@ -60,6 +60,17 @@ private:
     util::Vec4 value_;
 };
 
+/// "uTextureMatrix": the transform of the texture link that a primitive is drawn with, times its
+/// node's texture matrix. GL thread, with the program current.
+class TextureMatrixUniform {
+public:
+    void reset(const gles20::Program& program);
+    void send(const gltf::TextureLink& link, const scenegraph::Node& node) const;
+
+private:
+    GLint location_ = -1;
+};
+
 /// "uAmbientEnabled" and "uAmbientMap", the ambient occlusion picture of the frame.
 class AmbientOcclusionUniforms {
 public:
@@ -71,6 +82,20 @@ public:
 private:
     GLint enabled_ = -1;
     GLint map_ = -1;
+};
+
+/// "uLightColor_N" and "uLightPosition_N" of light `index`: its colour, and where it stands in
+/// view space. GL thread, with the program current.
+class LightUniforms {
+public:
+    void reset(const gles20::Program& program, int index);
+    void sendColour(const scenegraph::Light& light) const;
+    /// `view` is the camera's view matrix.
+    void sendPosition(const scenegraph::Light& light, const util::Mat4& view) const;
+
+private:
+    GLint colour_ = -1;
+    GLint position_ = -1;
 };
 
 /// The two shadow maps of light `index`: "uShadowMap_N" with "uLightMatrix_N" for the view's
