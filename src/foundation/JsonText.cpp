@@ -1,12 +1,13 @@
-#include "export/JsonText.h"
+#include "foundation/JsonText.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
-namespace kv::gltf {
+namespace kv::util {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -41,24 +42,69 @@ size_t sequenceLength(std::string_view text) {
 }
 
 /// RapidJSON's compact writer, made total: it can no longer stop half way through a document.
-/// `Accept` calls these by the handler's own type, so they hide the base class's.
-class SafeWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+class TotalWriter {
 public:
-    using Base = rapidjson::Writer<rapidjson::StringBuffer>;
-    using Base::Base;
+    TotalWriter(rapidjson::StringBuffer& buffer, InvalidUtf8 strings)
+        : writer_(buffer), repair_(strings == InvalidUtf8::Repair) {}
 
-    bool Double(double value) { return Base::Double(std::isfinite(value) ? value : 0.0); }
-
-    bool String(const Ch* text, rapidjson::SizeType length, bool copy = false) {
-        const std::string_view view(text, length);
-        if (isValidUtf8(view)) return Base::String(text, length, copy);
-        const std::string valid = toValidUtf8(view);
-        return Base::String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()), true);
+    /// Writes a scalar, or opens an object or array and returns true.
+    bool open(const rapidjson::Value& value) {
+        switch (value.GetType()) {
+        case rapidjson::kNullType: writer_.Null(); break;
+        case rapidjson::kFalseType: writer_.Bool(false); break;
+        case rapidjson::kTrueType: writer_.Bool(true); break;
+        case rapidjson::kStringType: string(value, false); break;
+        case rapidjson::kNumberType: number(value); break;
+        case rapidjson::kObjectType: writer_.StartObject(); return true;
+        case rapidjson::kArrayType: writer_.StartArray(); return true;
+        }
+        return false;
     }
 
-    bool Key(const Ch* text, rapidjson::SizeType length, bool copy = false) {
-        return String(text, length, copy);
+    void close(const rapidjson::Value& value) {
+        if (value.IsObject()) {
+            writer_.EndObject();
+        } else {
+            writer_.EndArray();
+        }
     }
+
+    void key(const rapidjson::Value& name) { string(name, true); }
+
+private:
+    /// The number as RapidJSON's own `Accept` gives it to a writer, by its stored kind.
+    void number(const rapidjson::Value& value) {
+        if (value.IsDouble()) {
+            const double number = value.GetDouble();
+            writer_.Double(std::isfinite(number) ? number : 0.0);
+        } else if (value.IsInt()) {
+            writer_.Int(value.GetInt());
+        } else if (value.IsUint()) {
+            writer_.Uint(value.GetUint());
+        } else if (value.IsInt64()) {
+            writer_.Int64(value.GetInt64());
+        } else {
+            writer_.Uint64(value.GetUint64());
+        }
+    }
+
+    void string(const rapidjson::Value& value, bool isKey) {
+        const std::string_view text(value.GetString(), value.GetStringLength());
+        if (!repair_ || isValidUtf8(text)) return write(text, isKey);
+        write(toValidUtf8(text), isKey);
+    }
+
+    void write(std::string_view text, bool isKey) {
+        const auto length = static_cast<rapidjson::SizeType>(text.size());
+        if (isKey) {
+            writer_.Key(text.data(), length);
+        } else {
+            writer_.String(text.data(), length);
+        }
+    }
+
+    rapidjson::Writer<rapidjson::StringBuffer> writer_;
+    bool repair_;
 };
 
 }  // namespace
@@ -88,11 +134,36 @@ std::string toValidUtf8(std::string_view text) {
     return valid;
 }
 
-std::string toCompactJson(const rapidjson::Value& value) {
+std::string toCompactJson(const rapidjson::Value& value, InvalidUtf8 strings) {
     rapidjson::StringBuffer buffer;
-    SafeWriter writer(buffer);
-    value.Accept(writer);
+    TotalWriter writer(buffer, strings);
+    /// An object or array being written, and the position of its next member or element.
+    struct Open {
+        const rapidjson::Value* value;
+        rapidjson::SizeType next;
+    };
+    std::vector<Open> open;
+    if (writer.open(value)) open.push_back({&value, 0});
+    while (!open.empty()) {
+        const rapidjson::Value& current = *open.back().value;
+        const rapidjson::SizeType next = open.back().next++;
+        const bool isObject = current.IsObject();
+        if (next == (isObject ? current.MemberCount() : current.Size())) {
+            writer.close(current);
+            open.pop_back();
+            continue;
+        }
+        const rapidjson::Value* child = nullptr;
+        if (isObject) {
+            const auto& member = current.MemberBegin()[next];
+            writer.key(member.name);
+            child = &member.value;
+        } else {
+            child = &current[next];
+        }
+        if (writer.open(*child)) open.push_back({child, 0});
+    }
     return {buffer.GetString(), buffer.GetSize()};
 }
 
-}  // namespace kv::gltf
+}  // namespace kv::util
