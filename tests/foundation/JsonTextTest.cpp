@@ -56,5 +56,13 @@ TEST(JsonText, InvalidUtf8InStringsAndKeysIsRepaired) {
     }
 }
 
+TEST(JsonText, KeptTextIsWrittenByteForByte) {
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    document.AddMember(rapidjson::Value("k\xFF", allocator), rapidjson::Value("\xC3", allocator),
+                       allocator);
+    EXPECT_EQ(toCompactJson(document, InvalidUtf8::Keep), "{\"k\xFF\":\"\xC3\"}");
+}
+
 }  // namespace
 }  // namespace kv::util
