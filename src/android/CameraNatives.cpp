@@ -18,6 +18,7 @@ using kv::viewer::scenegraph::WalkthroughCameraController;
 
 namespace {
 
+/// Floats of a 4x4 matrix as the Java side passes it.
 constexpr jsize kMatrixSize = 16;
 
 std::shared_ptr<OverviewCameraController> overview(jlong handle) {

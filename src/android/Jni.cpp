@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<JavaVM*> processVM{nullptr};
 
+/// What stands in for a sequence that is not well-formed UTF-8.
 constexpr char32_t kReplacement = 0xFFFD;
 
 /// The environment of one thread, and whether this library attached it.

@@ -4,8 +4,9 @@
 #include "foundation/LogMessage.h"
 
 namespace {
+/// Verbose, the most that the log levels go to; a level beyond it is ignored.
 constexpr unsigned kHighestLevel = 5;
-}
+}  // namespace
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_korvandel_ziraravuverazev_util_NativeLogging_setLogLevel(JNIEnv*, jclass, jint level) {

@@ -11,11 +11,13 @@
 #include "assets/UrlRules.h"
 #include "foundation/Assert.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Units.h"
 #include "scene/Scenegraph.h"
 
 namespace kv::viewer::data {
 namespace {
 
+using util::kCentimetresPerMetre;
 using util::LogLevel;
 using util::LogMessage;
 using util::Mat4;
@@ -51,6 +53,8 @@ const Mat4 kUpright = turn(90, kXAxis) * turn(180, kYAxis);
 
 /// The scale that makes `extent` (cm) as long as `size` (cm), without dividing by nothing.
 float fit(float size, float extent) {
+    // An extent below this many centimetres is none; the model then takes this as its scale along
+    // that axis, next to nothing, rather than a division by nothing.
     constexpr float kSmallest = 0.00001f;
     return extent < kSmallest ? kSmallest : size / extent;
 }
@@ -102,7 +106,7 @@ void stretchOpening(const NodesByName& nodesByName, const BoundsByName& boundsBy
     };
     const float wL = width(part("L")), wR = width(part("R")), wC = width(part("C"));
     const float hT = height(part("T")), hB = height(part("B")), hC = height(part("C"));
-    const float W = size.x / 100, H = size.z / 100;
+    const float W = size.x / kCentimetresPerMetre, H = size.z / kCentimetresPerMetre;
     // Without a centre part to stretch, an axis keeps the model's own size.
     const float sx = wC > 0 ? (W - wL - wR) / wC : 1;
     const float sy = hC > 0 ? (H - hT - hB) / hC : 1;
@@ -282,10 +286,11 @@ Item::Item(const engine::model::Object& object, const engine::Asset& asset)
     std::tie(url, fallbackUrl) = chooseUrls(asset, features);
     isGlb_ = AssetManager::isGlbUrl(url);
     if (isGlb_) {
-        bounds_.extend(asset.bboxMin / 100).extend(asset.bboxMax / 100);
+        bounds_.extend(asset.bboxMin / kCentimetresPerMetre)
+            .extend(asset.bboxMax / kCentimetresPerMetre);
         // The height lies along the box's y at the levels whose catalogue boxes are y-up.
         const Vec3 extent = bounds_.max - bounds_.min;
-        if (size.z == 0) size.z = (hasYUp(level) ? extent.y : extent.z) * 100;
+        if (size.z == 0) size.z = (hasYUp(level) ? extent.y : extent.z) * kCentimetresPerMetre;
     }
 }
 
@@ -467,17 +472,17 @@ void Item::updateTransformLocked() {
     } else {
         node->resetTransform();
         node->translate(Vec3(-position.x, position.y, position.z + box.min.z + size.z * 0.5f) /
-                        100);
+                        kCentimetresPerMetre);
         node->rotate(180 - rotation.z, kZAxis);
         node->ownMirrored = mirrorX != mirrorY;
         const Vec3 k(mirrorX ? -size.x : size.x, mirrorY ? -size.y : size.y, size.z);
-        node->scale(k / 100);
+        node->scale(k / kCentimetresPerMetre);
     }
     node->update(node->getParent(), false, 0);
 }
 
 Mat4 Item::placement() const {
-    return translation(Vec3(-position.x, position.y, position.z) / 100) *
+    return translation(Vec3(-position.x, position.y, position.z) / kCentimetresPerMetre) *
            turn(180 - rotation.z, kZAxis);
 }
 
@@ -495,7 +500,7 @@ Mat4 Item::catalogueMatrix(const util::BoundingBox& box) const {
     // their catalogue box is read y-up.
     const bool yUp = hasYUp(level);
     const Vec3 c = box.center();
-    const Vec3 e = (box.max - box.min) * 100;
+    const Vec3 e = (box.max - box.min) * kCentimetresPerMetre;
     Vec3 k;
     Vec3 offset;
     if (yUp) {

@@ -20,8 +20,11 @@ using util::LogMessage;
 
 /// Longer ids belong to the product search, shorter ones to the legacy service.
 constexpr size_t kLongestLegacyId = 10;
+/// The most ids that one request of the legacy service carries, comma-joined in its address.
 constexpr int kLegacyIdsPerRequest = 20;
+/// Marks the material ids that the product search answers for.
 constexpr std::string_view kSearchMaterialPrefix = "rs-";
+/// Marks a material id that is the address of a texture itself.
 constexpr std::string_view kTextureMaterialPrefix = "url:";
 
 /// Catalogue codes of openings whose holes the wall geometry makes by itself.

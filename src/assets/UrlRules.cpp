@@ -5,6 +5,7 @@
 namespace kv::engine {
 namespace {
 
+/// Folders of the content servers, between the base URL and a model's own folder.
 constexpr std::string_view kModelsFolder = "/cdb/models/new/";
 constexpr std::string_view kGlb10Folder = "/glb/10/";
 

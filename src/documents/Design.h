@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@
 namespace kv::engine::model {
 
 using kv::util::Vec3;
+
+/// The colour text that both readers give the doors, frames and lights (and the markup also the
+/// areas) of a document that names none.
+inline constexpr std::string_view kWhite = "#FFFFFF";
 
 /// One side of a wall: its material and, optionally, a picture laid onto it.
 struct WallDecor {

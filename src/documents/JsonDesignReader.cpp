@@ -6,19 +6,20 @@
 #include "documents/DesignBudget.h"
 #include "documents/JsonMembers.h"
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 
 namespace kv::engine {
 
 using kv::util::findMember;
 using kv::util::findObject;
 using kv::util::JsonValue;
+using kv::util::kCentimetresPerMetre;
 using kv::util::Vec2;
 using kv::util::Vec3;
 
 namespace {
 
-constexpr float kCentimetres = 100;
-constexpr std::string_view kWhite = "#FFFFFF";
+using model::kWhite;
 
 /// The turn of a wall's openings about z, in degrees: 0 along +x, 90 along +y. A wall without
 /// length in the plan has no direction and gives 0.
@@ -54,8 +55,8 @@ Vec3 readWallEnd(const JsonValue& wall, const char* planName, const char* height
     if (!elevation) elevation = &kNone;
     const Vec3 end =
         Vec3(readFloat(*plan, "x", 0), readFloat(*plan, "y", 0), readFloat(*elevation, "z", 0)) /
-        kCentimetres;
-    height = readFloat(*elevation, "h", 0) / kCentimetres - end.z;
+        kCentimetresPerMetre;
+    height = readFloat(*elevation, "h", 0) / kCentimetresPerMetre - end.z;
     return end;
 }
 
@@ -64,9 +65,9 @@ std::shared_ptr<model::Opening> readOpening(const JsonValue& object, const model
     auto opening = std::make_shared<model::Opening>();
     opening->t = readFloat(object, "t", 0);
     opening->type = readString(object, "type", "");
-    opening->position = {0, 0, readFloat(object, "z", 0) / kCentimetres};
-    opening->size = {readFloat(object, "width", 0) / kCentimetres, wall.thickness,
-                     readFloat(object, "z_height", 0) / kCentimetres};
+    opening->position = {0, 0, readFloat(object, "z", 0) / kCentimetresPerMetre};
+    opening->size = {readFloat(object, "width", 0) / kCentimetresPerMetre, wall.thickness,
+                     readFloat(object, "z_height", 0) / kCentimetresPerMetre};
     opening->rotation = {0, 0, angle};
     if (const JsonValue* mirrored = findMember(object, "mirrored")) {
         opening->mirror = readMirror(*mirrored);
@@ -86,7 +87,7 @@ void readWall(const JsonValue& object, model::Design& design, DesignBudget& budg
     auto wall = std::make_shared<model::Wall>();
     wall->a = readWallEnd(object, "a", "az", wall->heightA);
     wall->b = readWallEnd(object, "b", "bz", wall->heightB);
-    wall->thickness = readFloat(object, "thickness", 0) / kCentimetres;
+    wall->thickness = readFloat(object, "thickness", 0) / kCentimetresPerMetre;
     wall->balance = readFloat(object, "balance", 0);
     if (const JsonValue* decor = findObject(object, "decor")) {
         if (const JsonValue* left = findObject(*decor, "left")) readWallDecor(*left, wall->left);
@@ -95,8 +96,8 @@ void readWall(const JsonValue& object, model::Design& design, DesignBudget& budg
     }
     if (const JsonValue* control = findObject(object, "c")) {
         wall->curved = true;
-        wall->c = {readFloat(*control, "x", 0) / kCentimetres,
-                   readFloat(*control, "y", 0) / kCentimetres,
+        wall->c = {readFloat(*control, "x", 0) / kCentimetresPerMetre,
+                   readFloat(*control, "y", 0) / kCentimetresPerMetre,
                    kv::util::lerp(wall->a.z, wall->b.z, 0.5f)};
     }
     if (kv::util::findArray(object, "openings")) {
@@ -140,13 +141,13 @@ void readArea(const JsonValue& object, AreaKind kind, model::Design& design, Des
         area->isCutout = readBool(object, "isCutout", false);
         area->hideIn3D = readBool(object, "hideIn3D", false);
     }
-    area->nameX = readFloat(object, "name_x", 0) / kCentimetres;
-    area->nameY = readFloat(object, "name_y", 0) / kCentimetres;
-    area->sx = readFloat(object, "sx", 100) / kCentimetres;
-    area->sy = readFloat(object, "sy", 100) / kCentimetres;
+    area->nameX = readFloat(object, "name_x", 0) / kCentimetresPerMetre;
+    area->nameY = readFloat(object, "name_y", 0) / kCentimetresPerMetre;
+    area->sx = readFloat(object, "sx", 100) / kCentimetresPerMetre;
+    area->sy = readFloat(object, "sy", 100) / kCentimetresPerMetre;
     area->tx = readFloat(object, "tx", 0);
     area->ty = readFloat(object, "ty", 0);
-    if (surface) area->thickness = readFloat(object, "thickness", 0) / kCentimetres;
+    if (surface) area->thickness = readFloat(object, "thickness", 0) / kCentimetresPerMetre;
     readPoly(object, area->points);
 
     if (!area->name.empty()) design.labels.push_back(areaLabel(*area));
@@ -161,8 +162,8 @@ void readArea(const JsonValue& object, AreaKind kind, model::Design& design, Des
 std::shared_ptr<model::Label> readLabel(const JsonValue& object) {
     auto label = std::make_shared<model::Label>();
     label->text = readString(object, "text", "");
-    label->position = {readFloat(object, "x", 0) / kCentimetres,
-                       readFloat(object, "y", 0) / kCentimetres, 0};
+    label->position = {readFloat(object, "x", 0) / kCentimetresPerMetre,
+                       readFloat(object, "y", 0) / kCentimetresPerMetre, 0};
     label->fontFamily = readString(object, "fontFamily", "Arial");
     // The format's font sizes are twice those that are drawn.
     label->fontSize = readFloat(object, "fontSize", 24) * 0.5f;
@@ -203,10 +204,10 @@ std::shared_ptr<model::Object> readItem(const JsonValue& object, int32_t index) 
     auto item = std::make_shared<model::Object>();
     item->index = index;
     item->type = readString(object, "type", "furniture");
-    item->position = readPoint(object) / kCentimetres;
+    item->position = readPoint(object) / kCentimetresPerMetre;
     item->size = Vec3(readFloat(object, "width", 0), readFloat(object, "height", 0),
                       readFloat(object, "z_height", 0)) /
-                 kCentimetres;
+                 kCentimetresPerMetre;
     item->rotation = {readFloat(object, "rotation_x", 0), readFloat(object, "rotation_y", 0),
                       readFloat(object, "rotation", 0)};
     if (const JsonValue* mirrored = findMember(object, "mirrored")) {

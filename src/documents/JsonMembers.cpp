@@ -6,13 +6,14 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/Units.h"
+
 namespace kv::engine {
 
 using kv::util::findMember;
+using kv::util::kCentimetresPerMetre;
 
 namespace {
-
-constexpr float kCentimetres = 100;
 
 int32_t clampToInt(double number) {
     using Limits = std::numeric_limits<int32_t>;
@@ -110,12 +111,12 @@ kv::util::Vec3 readPoint(const JsonValue& object) {
 void readPoly(const JsonValue& object, std::vector<model::PolyPoint>& points) {
     forEachInArray(object, "poly", [&](const JsonValue& element) {
         model::PolyPoint& point = points.emplace_back();
-        point.point = readPoint(element) / kCentimetres;
+        point.point = readPoint(element) / kCentimetresPerMetre;
         if (findMember(element, "cx")) {
             point.curved = true;
             point.control = kv::util::Vec3(readFloat(element, "cx", 0), readFloat(element, "cy", 0),
                                            readFloat(element, "cz", 0)) /
-                            kCentimetres;
+                            kCentimetresPerMetre;
         }
     });
     for (size_t i = 0; i < points.size(); ++i) {
@@ -129,10 +130,10 @@ void readWallDecor(const JsonValue& object, model::WallDecor& decor) {
     const JsonValue* texture = kv::util::findObject(object, "texture");
     if (!texture) return;
     decor.hasTexture = true;
-    decor.tlx = readFloat(*texture, "tlx", 0) / kCentimetres;
-    decor.tly = readFloat(*texture, "tly", 0) / kCentimetres;
-    decor.brx = readFloat(*texture, "brx", 1) / kCentimetres;
-    decor.bry = readFloat(*texture, "bry", 1) / kCentimetres;
+    decor.tlx = readFloat(*texture, "tlx", 0) / kCentimetresPerMetre;
+    decor.tly = readFloat(*texture, "tly", 0) / kCentimetresPerMetre;
+    decor.brx = readFloat(*texture, "brx", 1) / kCentimetresPerMetre;
+    decor.bry = readFloat(*texture, "bry", 1) / kCentimetresPerMetre;
     decor.src = readString(*texture, "src", "");
     decor.fit = readString(*texture, "fit", "free");
 }

@@ -5,16 +5,16 @@
 #include "documents/JsonDesignReader.h"
 #include "documents/JsonMembers.h"
 #include "foundation/File.h"
+#include "foundation/Units.h"
 
 namespace kv::engine {
 
 using kv::util::JsonValue;
+using kv::util::kCentimetresPerMetre;
+using kv::util::kDegreesToRadians;
 using kv::util::Vec3;
 
 namespace {
-
-constexpr float kCentimetres = 100;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 /// Unit length, or zero for a zero vector: the format defines no direction for it.
 Vec3 unitOrZero(const Vec3& v) {
@@ -53,14 +53,14 @@ std::shared_ptr<model::Camera> readCamera(const JsonValue& object) {
     camera->fov = readFloat(object, "fov", 0);
     camera->position =
         Vec3(readFloat(object, "x", 0), readFloat(object, "y", 0), readFloat(object, "z", 0)) /
-        kCentimetres;
+        kCentimetresPerMetre;
     camera->direction = unitOrZero(
         {readFloat(object, "dx", 0), readFloat(object, "dy", 0), readFloat(object, "dz", 0)});
     camera->up = unitOrZero(
         {readFloat(object, "ux", 0), readFloat(object, "uy", 0), readFloat(object, "uz", 0)});
     camera->typeName = readString(object, "type_name", "orbital");
     camera->ortho = readBool(object, "ortho", false);
-    camera->orthoHeight = readFloat(object, "ortho_height", 1000) / kCentimetres;
+    camera->orthoHeight = readFloat(object, "ortho_height", 1000) / kCentimetresPerMetre;
 
     auto backplate = readBackplate(object);
     auto sun = readSun(object);
@@ -76,7 +76,7 @@ void readFloor(const JsonValue& object, Kvml& project) {
     Floor& floor = project.floors.emplace_back();
     floor.id = readInt(object, "id", 0);
     floor.name = readString(object, "name", "");
-    floor.height = readFloat(object, "height", 280) / kCentimetres;
+    floor.height = readFloat(object, "height", 280) / kCentimetresPerMetre;
 
     // Cameras come first, wherever they stand in the text, and are shared by all designs.
     auto cameras = std::make_shared<model::CameraList::Cameras>();

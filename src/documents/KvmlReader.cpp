@@ -15,22 +15,24 @@
 #include "documents/DesignBudget.h"
 #include "foundation/BoundingBox.h"
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 
 namespace kv::engine {
 
+using kv::util::kCentimetresPerMetre;
+using kv::util::kDegreesToRadians;
+using kv::util::kFullTurn;
 using kv::util::Vec2;
 using kv::util::Vec3;
 using tinyxml2::XMLElement;
 
 namespace {
 
-constexpr float kCentimetres = 100;
+/// The markup gives the texture scale of an area in per cent.
 constexpr float kPerCent = 100;
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kFullTurn = 6.2831855f;
 /// How close to a wall's centre line an opening has to stand to belong to it, m.
 constexpr float kOpeningOnWall = 0.001f;
-constexpr std::string_view kWhite = "#FFFFFF";
+using model::kWhite;
 
 /// From an asset id to the catalogue segment of its picture path, for one design.
 using AssetMap = std::map<std::string, std::string, std::less<>>;
@@ -172,7 +174,7 @@ Vec3 take(const std::vector<float>& list, size_t first) {
 /// Maps an asset id to the segment after "img_2ds/" of its two-dimensional picture, up to the
 /// next "/".
 AssetMap readAssetMap(const XMLElement* assets) {
-    constexpr std::string_view kPrefix = "img_2ds/";
+    constexpr std::string_view kPrefix = "img_2ds/";  // the folder of two-dimensional pictures
     AssetMap map;
     forEachChild(assets, "asset", [&](const XMLElement& asset) {
         const char* id = asset.Attribute("id");
@@ -194,10 +196,10 @@ void readWallDecorXml(model::WallDecor& decor, const XMLElement& line, const cha
     const XMLElement* texture = child(element, "texture");
     if (!texture) return;
     decor.hasTexture = true;
-    decor.tlx = numberAttribute(*texture, "tlx", 0) / kCentimetres;
-    decor.tly = numberAttribute(*texture, "tly", 0) / kCentimetres;
-    decor.brx = numberAttribute(*texture, "brx", 0) / kCentimetres;
-    decor.bry = numberAttribute(*texture, "bry", 0) / kCentimetres;
+    decor.tlx = numberAttribute(*texture, "tlx", 0) / kCentimetresPerMetre;
+    decor.tly = numberAttribute(*texture, "tly", 0) / kCentimetresPerMetre;
+    decor.brx = numberAttribute(*texture, "brx", 0) / kCentimetresPerMetre;
+    decor.bry = numberAttribute(*texture, "bry", 0) / kCentimetresPerMetre;
     decor.src = "";
     readAttribute(texture, "src", decor.src);
     decor.fit = "free";
@@ -208,6 +210,7 @@ void readWallDecorXml(model::WallDecor& decor, const XMLElement& line, const cha
 /// control point; a second list holds the tops of both ends. A line with too few numbers for
 /// these is no wall.
 std::shared_ptr<model::Wall> readWall(const XMLElement& line) {
+    // Numbers in a wall's list: both ends, then the control point of a curved wall.
     constexpr size_t kEnds = 6;
     constexpr size_t kCurve = 9;
     if (!endsWith(text(&line, "type", ""), "wall")) return nullptr;
@@ -237,6 +240,7 @@ std::shared_ptr<model::Wall> readWall(const XMLElement& line) {
 
 /// An area and its name label. One whose outline has fewer than three readable points is dropped.
 void readArea(const XMLElement& element, model::Design& design, DesignBudget& budget) {
+    // Numbers in an outline point's list: the point and the next, then a curve's control point.
     constexpr size_t kPointAndNext = 6;
     constexpr size_t kCurve = 9;
     auto area = std::make_shared<model::Area>();
@@ -266,8 +270,8 @@ void readArea(const XMLElement& element, model::Design& design, DesignBudget& bu
     area->ceilingColor = text(ceiling, "color", "");
     area->ceilingEnabled = boolean(ceiling, "enabled", true);
     readAttribute(child(ceiling, "asset"), "refid", area->ceilingAssetId);
-    area->nameX = number(&element, "name-x", 0) / kCentimetres;
-    area->nameY = number(&element, "name-y", 0) / kCentimetres;
+    area->nameX = number(&element, "name-x", 0) / kCentimetresPerMetre;
+    area->nameY = number(&element, "name-y", 0) / kCentimetresPerMetre;
     area->sx = number(&element, "sx", 100) / kPerCent;
     area->sy = number(&element, "sy", 100) / kPerCent;
     area->tx = number(&element, "tx", 0);
@@ -383,6 +387,7 @@ private:
     static constexpr double kFarthestCell = 1e9;
     /// A wall that would be listed in more cells is tested for every opening instead.
     static constexpr double kMostCellsOfAWall = 64;
+    /// The smallest cell, in metres, so that a design of tiny walls still gets cells of use.
     static constexpr float kLeastCell = 0.05f;
 
     /// About the size of a typical wall's box, so that most walls cover a few cells.
@@ -559,6 +564,7 @@ std::shared_ptr<model::Design> readDesignXml(
 }
 
 std::unique_ptr<Kvml> readKvmlDocument(const tinyxml2::XMLDocument& document) {
+    // A design without its project has no floor height of its own: a common storey, m.
     constexpr float kStorey = 2.8f;
     if (const XMLElement* design = document.FirstChildElement("design")) {
         auto project = std::make_unique<Kvml>();

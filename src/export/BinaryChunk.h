@@ -13,6 +13,7 @@ namespace kv::gltf {
 /// they are copied out, and copies nothing before that. One export, one thread.
 class BinaryChunk {
 public:
+    /// Bytes: every block placed in the chunk starts at a multiple of this, as the container asks.
     static constexpr size_t kAlignment = 4;
 
     /// Places the `size` bytes at `bytes`, which `owner` keeps alive, and gives their offset in the

@@ -8,11 +8,13 @@
 namespace kv::gltf {
 namespace {
 
-constexpr uint32_t kMagic = 0x46546C67;  // "glTF"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kMagic = 0x46546C67;        // "glTF"
+constexpr uint32_t kVersion = 2;               // the container version written
 constexpr uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
 constexpr uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
+/// Bytes: magic, version and length.
 constexpr size_t kHeaderSize = 12;
+/// Bytes: length and type.
 constexpr size_t kChunkHeaderSize = 8;
 
 void putWord(uint8_t*& out, uint32_t word) {

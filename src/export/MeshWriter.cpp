@@ -46,6 +46,8 @@ bool isIndexed(const std::string& name, const char* base) {
 /// glTF 2.0 lays vertex data out in steps of four bytes: elements start on a four-byte boundary
 /// and the stride is a multiple of four, within the largest stride it allows.
 bool isVertexLayout(const Accessor& accessor) {
+    // Bytes: a vertex attribute's offset and stride keep to multiples of the alignment, and the
+    // stride to at most the largest that a vertex layout allows.
     constexpr int kAlignment = 4;
     constexpr int kMaxStride = 252;
     const int stride = accessor.byteStride ? accessor.byteStride : elementSize(accessor);

@@ -8,6 +8,8 @@
 namespace kv::util {
 namespace {
 
+/// Below this a leading coefficient counts as zero, and so does a discriminant: the equation has
+/// a lower degree, or a double root.
 constexpr float kRootEpsilon = 1e-7f;
 
 Vec2 inPlane(const Vec2& p) {
@@ -105,6 +107,7 @@ Vec4 planeFromPoints(const Vec3& a, const Vec3& b, const Vec3& c) {
 }
 
 bool intersectSegmentPlane(const Vec4& plane, const Vec3& a, const Vec3& b, float& t) {
+    // A segment that runs less than this along the plane's normal lies parallel to the plane.
     constexpr float kParallel = 1e-6f;
     const float denominator = dot(plane.xyz(), a - b);
     if (!(std::abs(denominator) > kParallel)) return false;
@@ -122,6 +125,7 @@ bool segmentsCross(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Vec2& p
 
 bool intersectSegments(const Vec2& a1, const Vec2& a2, const Vec2& b1, const Vec2& b2,
                        Vec2& point) {
+    // Square metres: below this cross product of the directions the lines are parallel.
     constexpr double kEpsilon = 1e-7;
     const double ax = static_cast<double>(a1.x) - a2.x, ay = static_cast<double>(a1.y) - a2.y;
     const double bx = static_cast<double>(b1.x) - b2.x, by = static_cast<double>(b1.y) - b2.y;

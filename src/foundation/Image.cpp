@@ -61,6 +61,8 @@ int nextPowerOfTwo(int side) {
 }
 
 int nearbyPowerOfTwo(int side) {
+    // A side goes up to the next power of two when that stretches it by at most this factor, and
+    // otherwise down to the power below.
     constexpr float kMaxStretch = 1.5f;
     const int power = nextPowerOfTwo(side);
     return static_cast<float>(power) / static_cast<float>(side) > kMaxStretch ? power / 2 : power;

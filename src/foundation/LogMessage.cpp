@@ -11,6 +11,7 @@ namespace {
 std::atomic<int> processLevel{0};
 
 int androidPriority(int level) {
+    // Android's priorities: fatal is 7 and silent 8; error is 6 and falls by one for each level.
     constexpr int kFatal = 7;
     constexpr int kSilent = 8;
     const bool known =

@@ -4,18 +4,9 @@
 #include <type_traits>
 
 #include "foundation/Assert.h"
+#include "foundation/Units.h"
 
 namespace kv::util {
-
-constexpr double kPi = 3.14159265358979323846;
-
-constexpr float toRadians(float degrees) {
-    return static_cast<float>(degrees * kPi / 180);
-}
-
-constexpr float toDegrees(float radians) {
-    return static_cast<float>(radians * 180.0 / kPi);
-}
 
 /// A point or direction in a plane.
 struct Vec2 {

@@ -4,17 +4,20 @@
 #include <string>
 
 #include "foundation/Geometry.h"
+#include "geometry/Limits.h"
 
 namespace kv::engine {
 namespace {
 
 using util::Vec3;
 
-constexpr float kPlaneEpsilon = 1e-4f;
+/// Squared metres within which a cut segment's start continues the chain at the previous end.
 constexpr float kChainReach = 0.001f;
+/// Metres, per coordinate, within which a chain's end meets its start and the loop is closed.
 constexpr float kClosing = 0.001f;
 /// Unit directions at least this aligned are one straight run.
 constexpr float kCollinear = 0.9999f;
+/// Fewer cut segments than a triangle's three enclose nothing to cap.
 constexpr size_t kLeastCapSegments = 3;
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -49,6 +52,17 @@ void addCap(const MeshData& surface, const std::vector<CutSegment>& segments,
 
 }  // namespace
 
+// Rule: a loop starts with the first unused segment, latest recorded first, and goes on with the
+// unused segment whose start lies nearest the loop's end (squared distance below `reach`; on equal
+// distances the earlier in that order). A segment that runs on in the direction of the loop's last
+// element (`kCollinear`) lengthens it instead of being added, so a straight run of the cut is one
+// element, and every exact copy of a segment taken is used up with it. With no segment in reach,
+// the loop ends; when its end comes back to its start (`closing`, per coordinate) along the same
+// line as its first element, the last element is folded into the first.
+// Invariant: each segment is taken once, as an element, as the lengthening of one or as an exact
+// copy of one, so the loops hold every segment; consecutive elements join within `reach`. The
+// search for the nearest start makes the chaining quadratic in the number of segments of one mesh
+// or wall.
 std::vector<std::vector<CutSegment>> chainCutSegments(const std::vector<CutSegment>& segments,
                                                       float reach, float closing) {
     // Latest first, as the segments would be found when pushed on a list.

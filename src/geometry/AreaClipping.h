@@ -28,8 +28,8 @@ bool splitMeshByPlane(const util::Vec4& plane, const MeshData& in, MeshData& out
                       std::vector<CutSegment>* segments);
 
 /// Joins segments into loops: each loop goes on with the segment whose start is nearest its end,
-/// if that lies within `reach` (squared distance); straight runs merge. A loop closes when its end
-/// comes back within `closing` of its start in every coordinate.
+/// if that lies within `reach` (squared metres); straight runs merge. A loop closes when its end
+/// comes back within `closing` metres of its start in every coordinate.
 std::vector<std::vector<CutSegment>> chainCutSegments(const std::vector<CutSegment>& segments,
                                                       float reach, float closing);
 

@@ -7,6 +7,7 @@
 
 #include "foundation/Geometry.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Units.h"
 #include "geometry/AreaClipping.h"
 #include "geometry/Limits.h"
 #include "geometry/OutlineBudget.h"
@@ -15,18 +16,24 @@
 namespace kv::engine {
 namespace {
 
+using util::kDegreesToRadians;
 using util::Vec2;
 using util::Vec3;
 
 /// A surface thicker than this is a solid; also the lift of each layer and the least distance
 /// between the top and bottom of a surface, m.
 constexpr float kThin = 1e-4f;
+/// An outline edge shorter than this, in squared metres, adds no point: it would only repeat one.
 constexpr double kLeastEdgeSquared = 1e-5;
+/// Metres by which a detour through a point may exceed the direct way for the point to lie on it.
 constexpr float kCollinear = 1e-5f;
+/// Steps in which a curved outline edge is sampled, for the outline, its bounds and the sides.
 constexpr int kCurveSteps = 10;
+/// Metres per coordinate within which two points count as the same.
 constexpr float kNearlyEqual = 0.001f;
+/// The design keeps texture offsets as the document wrote them; a hundredth of one is the
+/// shift of the texture coordinates, which run in metres.
 constexpr float kOffsetDivisor = 100;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool isSurface(const model::Area& area) {
     return area.type == "custom_area";

@@ -19,14 +19,27 @@ namespace {
 using util::Vec2;
 using util::Vec3;
 
+/// Straight walls whose unit directions have an absolute dot product at least this are parallel:
+/// their face lines are not intersected, as they would meet far off or not at all.
 constexpr float kParallel = 0.99999f;
+/// Parallel face ends closer than this, in metres, meet at their midpoint; farther apart a gap
+/// segment joins them.
 constexpr float kMergeGap = 0.001f;
+/// Metres by which a face line reaches past its free end to meet a curved neighbour, whose samples
+/// need not reach the junction.
 constexpr float kCurveReach = 1;
-/// A segment that starts this close to a loop's end continues it; also where the loop closes.
+/// A segment that starts this close to a loop's end, in metres, continues it; also where the loop
+/// closes.
 constexpr float kContinues = 1e-4f;
+/// Above every turn that the walk measures (radians, below 2 pi): the start of the search for the
+/// smallest.
 constexpr double kNoAngle = 10;
+/// The open range of the parameter along a floor area's edge at which a room corner may lie on it:
+/// half an edge beyond either end, so that corners where face lines were joined still match.
 constexpr float kLeastParameter = -0.5f, kMostParameter = 1.5f;
+/// Metres from a floor area's edge within which a room corner lies on it.
 constexpr float kOnEdge = 0.01f;
+/// A wall shorter than this, in metres, has no direction and bounds no room.
 constexpr float kLeastWallLength = 1e-6f;
 
 struct CeilingSegment {
@@ -104,7 +117,19 @@ void joinCurves(CeilingEdgeInfo& leaving, CeilingEdgeInfo& arriving) {
     }
 }
 
-/// Joins the face line arriving at a junction with the one leaving it into the same sector.
+/// Joins the face line arriving at a junction with the one leaving it into the same sector, so
+/// that the two meet in one corner of the room's outline. Only plan x and y change: each end keeps
+/// the top height of its own wall. The first rule that applies:
+/// - both walls curved: the first pair of samples' segments that cross, the leaving curve walked
+///   from its start and the arriving one from its end, each reaching `kCurveReach` past that end;
+///   both curves are trimmed to the crossing;
+/// - one wall curved: the straight face line, lengthened by `kCurveReach` at both ends, against the
+///   curve walked from the junction; the curve is trimmed there;
+/// - both straight and not parallel (`kParallel`): the crossing of their infinite lines; when the
+///   lines are too short to give one, both ends take the leaving start;
+/// - parallel, with the ends less than `kMergeGap` apart: their midpoint;
+/// - parallel and farther apart: the ends stay, and a gap segment from the arriving end to the
+///   leaving start closes the outline between walls of different thickness.
 void joinFaces(CeilingEdgeInfo& leaving, CeilingEdgeInfo& arriving,
                std::vector<CeilingSegment>& gaps) {
     const bool curvedLeaving = leaving.wall->curved, curvedArriving = arriving.wall->curved;
@@ -239,6 +264,20 @@ void finishCeilingPolygon(std::vector<CeilingPolygon>& kept, CeilingPolygon& pol
     polygon.planPoints.clear();
 }
 
+/// Walks the segments into room outlines. Every face line lies on the left of its side's
+/// direction, so the inside of a room lies on the left of the walk and its outline runs
+/// counter-clockwise; the building's outer boundary runs clockwise and `finishCeilingPolygon`
+/// drops it by its area.
+/// - Start: the last segment of the list still unused; its start is the loop's start.
+/// - Turn rule: of the unused segments that start within `kContinues` of the current end, take the
+///   one reached by the sharpest left turn, the smallest counter-clockwise angle from its direction
+///   to the way back (`util::angleBetween`, in [0, 2 pi)). An angle of 0 points straight back and
+///   is never taken; on equal angles the segment earlier in the list wins.
+/// - No segment continues: the polygon is finished where the walk stopped and the walk starts over.
+/// - Back within `kContinues` of the loop's start: the polygon is finished, and the walk goes on
+///   from there into a new polygon with the same loop start.
+/// Invariant: each segment is taken once, and every segment from `last` on in the list is taken, so
+/// the walk ends after as many steps as there are segments.
 std::vector<CeilingPolygon> walkRooms(const std::vector<CeilingSegment>& segments,
                                       const EdgeTable& table) {
     std::vector<CeilingPolygon> kept;

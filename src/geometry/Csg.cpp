@@ -11,9 +11,6 @@
 namespace kv::engine {
 namespace {
 
-/// A vertex closer to a plane than this lies in it.
-constexpr float kPlaneEpsilon = 1e-4f;
-
 enum PointSide : int { kCoplanar = 0, kFront = 1, kBack = 2, kSpanning = 3 };
 
 CsgVertex interpolate(const CsgVertex& a, const CsgVertex& b, float t) {
@@ -329,7 +326,8 @@ CsgMesh csgOperation(const CsgMesh& a, const CsgMesh& b, CsgTreeOperation operat
 
 namespace {
 
-/// Volumes whose boxes lie this far apart cannot touch the same faces.
+/// Metres by which a volume's box is widened: ten plane tolerances, so that a face that counts as
+/// lying on the volume's surface still falls inside the box.
 constexpr float kVolumeMargin = 10 * kPlaneEpsilon;
 
 struct Box {
@@ -537,6 +535,22 @@ CsgPolygons revealsOf(const std::vector<Cutter>& cutters, size_t member,
 
 }  // namespace
 
+// Rule, in three steps:
+// 1. Each volume with faces becomes a cutter: its triangles, turned outward when its signed volume
+//    is negative, with a tree of its own and its box widened by `kVolumeMargin`. Without cutters
+//    the solid's triangles are the result.
+// 2. A sweep along the longest axis of the solid meets the cutters in order of where their boxes
+//    start. Each cutter takes the parts of the open pieces of the solid that lie within its box
+//    (cut to the box by its six planes), removes what lies inside the volume, a face on the
+//    volume's surface that faces the same way included, and puts the rest back. A piece that ends
+//    before the next box starts is finished.
+// 3. Each cutter adds its reveals: its faces that lie outside the volumes overlapping it (of a face
+//    that two volumes share facing the same way, the earlier volume's) and inside the solid,
+//    turned to face into the hole.
+// Invariant: the solid's pieces that reach the sink are the solid's surface outside every volume,
+// and the reveals are the union's surface inside the solid, so the result is the surface of the
+// solid minus the union, whatever the order of the volumes. Each cutter meets only the pieces
+// and the volumes whose boxes overlap its own.
 CsgMesh csgSubtractVolumes(const CsgMesh& solid, const std::vector<CsgMesh>& volumes) {
     CsgPolygons result;
     subtractVolumes(solid, volumes,

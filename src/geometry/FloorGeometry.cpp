@@ -10,11 +10,13 @@
 namespace kv::engine {
 namespace {
 
-/// A wall thinner than this is passed over.
+/// A wall thinner than this, in metres, is passed over.
 constexpr float kLeastThickness = 1e-5f;
+/// A wall shorter than this, in metres, has no direction and is passed over.
 constexpr float kLeastLength = 1e-6f;
 /// A chain of texture distances stops after this many sides.
 constexpr int kLongestChain = 200;
+/// Metres per coordinate within which a junction's neighbour is the far end of the side arriving.
 constexpr double kSameEnd = 1e-5;
 
 /// The distance along the side, added to `d`; the samples of a curved side take the running

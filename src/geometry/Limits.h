@@ -22,6 +22,11 @@ inline bool isUsable(const util::Vec3& v) {
     return isUsable(v.x) && isUsable(v.y) && isUsable(v.z);
 }
 
+/// A vertex closer to a plane than this, in metres, lies in it: for the splits of solids and for
+/// the cut of areas at a height. Coordinates of a few metres hold about 1e-7 m, and the splits of
+/// a wall and its openings must agree on which side a shared face lies.
+constexpr float kPlaneEpsilon = 1e-4f;
+
 /// A triangle narrower than this, in metres, has no area worth keeping: its plane and its winding
 /// would be noise.
 constexpr float kLeastTriangleHeight = 1e-5f;

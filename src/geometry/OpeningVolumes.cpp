@@ -3,20 +3,22 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/Units.h"
+
 namespace kv::engine {
 namespace {
 
+using util::kDegreesToRadians;
 using util::Vec2;
 using util::Vec3;
 
 constexpr float kBack = 1;   // slot of the back halves of the reveals
 constexpr float kFront = 2;  // slot of the front halves
-constexpr float kOther = 0;
+constexpr float kOther = 0;  // slot of every other face
 /// How much deeper than its wall a volume is made, m.
 constexpr float kExtraDepth = 0.5f;
 /// The rise of a flattened arch, m.
 constexpr float kFlatArchRise = 0.5f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 /// The angle `fraction` × `factor` × pi, formed as the builders of these shapes always have: the
 /// fraction in single precision, the product in double, rounded to single.
@@ -92,6 +94,7 @@ Vec2 mirrored(const Vec2& p) {
 }
 
 Arch archOf(const Vec3& size, bool flatArch) {
+    // Points of half the arch, from its crown down to its side in steps of 9 degrees.
     constexpr int kArchPoints = 10;
     Arch arch;
     arch.hw = size.x * 0.5f;
@@ -227,7 +230,7 @@ void addArchBottom(MeshData& mesh, const Arch& arch, bool isWindow) {
 
 MeshData buildEllipseOpeningVolume(const Vec3& size) {
     const float hw = size.x * 0.5f, h = size.y, hd = size.z * 0.5f, hh = h / 2;
-    constexpr int kSegments = 36;
+    constexpr int kSegments = 36;  // around the ellipse, 10 degrees each
     MeshData mesh;
     const int32_t frontCentre = add(mesh, {0, hh, hd}, {0, 0, 1}, 0, 0, kOther);
     const int32_t backCentre = add(mesh, {0, hh, -hd}, {0, 0, -1}, 0, 0, kOther);
@@ -250,7 +253,7 @@ MeshData buildEllipseOpeningVolume(const Vec3& size) {
 
 MeshData buildHalfEllipseOpeningVolume(const Vec3& size, bool isWindow) {
     const float hw = size.x * 0.5f, h = size.y, hd = size.z * 0.5f;
-    constexpr int kSegments = 18;
+    constexpr int kSegments = 18;  // over the half ellipse, 10 degrees each
     MeshData mesh;
     const BlockStyle bottom{false, isWindow ? kFront : kOther, isWindow ? kBack : kOther};
     const auto planUv = [](float x) { return [x](float z) { return Vec2(x, z); }; };
@@ -261,6 +264,7 @@ MeshData buildHalfEllipseOpeningVolume(const Vec3& size, bool isWindow) {
     mesh.addTriangle(right + 1, left, left + 1);
     mesh.addTriangle(right + 1, right, left);
 
+    // The tube's first vertex, after the eight of the two blocks.
     constexpr int32_t kFirst = 8;
     const int32_t fanCentre = kFirst + 6 * kSegments;
     float s = 0;

@@ -14,9 +14,10 @@ namespace {
 using util::Vec2;
 using util::Vec3;
 
+// Normals of the top and bottom faces, in the y-up mesh space.
 constexpr Vec3 kUp(0, 1, 0);
 constexpr Vec3 kDown(0, -1, 0);
-/// Tops that differ less than this are level: a cut crosses no slope.
+/// Tops that differ less than this, in metres, are level: a cut crosses no slope.
 constexpr float kLevel = 1e-5f;
 
 int32_t addPlanVertex(MeshData& mesh, const Vec2& p, float height, const Vec3& normal,

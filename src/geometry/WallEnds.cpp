@@ -13,7 +13,7 @@ namespace {
 using util::Vec2;
 using util::Vec3;
 
-/// Corners whose distances from the side's middle differ less than this need no step.
+/// Corners whose distances from the side's middle differ less than this, in metres, need no step.
 constexpr float kNoStep = 1e-6f;
 
 float cappedAt(float height, float cutHeight) {

@@ -12,16 +12,17 @@
 namespace kv::engine {
 namespace {
 
-/// End points closer than this are one junction.
+/// End points closer than this, in metres, are one junction.
 constexpr float kMergeDistance = 1e-5f;
-/// Walls shorter than this have no direction and are left out.
+/// Walls shorter than this, in metres, have no direction and are left out.
 constexpr float kLeastWallLength = 1e-6f;
+/// The lowest wall height, in metres: a wall of no height would have faces without area.
 constexpr float kLeastHeight = 0.001f;
 /// Directions whose dot product is at least this in size are parallel: no mitre.
 constexpr float kParallel = 0.999f;
-/// Bands thinner than this are not kept.
+/// Bands thinner than this, in metres, are not kept.
 constexpr float kLeastBand = 1e-5f;
-/// How far a straight side and a curve reach past their ends to find each other.
+/// How far a straight side and a curve reach past their ends to find each other, m.
 constexpr float kCurveReach = 1;
 
 using util::Vec2;

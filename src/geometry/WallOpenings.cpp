@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 #include "geometry/Limits.h"
 #include "geometry/OpeningVolumes.h"
 
 namespace kv::engine {
 namespace {
 
+using util::kRadiansToDegrees;
 using util::Vec2;
 using util::Vec3;
 
@@ -18,7 +20,6 @@ using util::Vec3;
 constexpr float kStraightOn = 1e-6f;
 /// An opening stands at least this far above the base of its wall, m.
 constexpr float kLeastElevation = 0.02f;
-constexpr float kRadiansToDegrees = 57.295776f;
 /// About how many triangles a wall's cut makes of each triangle of the wall and its volumes.
 constexpr size_t kCutGrowth = 3;
 

@@ -19,6 +19,7 @@ const std::string& sideMaterial(const model::WallDecor& decor) {
 
 void splitWallParts(WallBuild& build, int number, std::vector<MeshData>& result) {
     const size_t thresholds = build.thresholdMaterials.size();
+    // The slots before the thresholds': the rest, both sides, the top and the art of each side.
     constexpr size_t kFixedParts = 6;
     std::vector<std::vector<std::vector<int32_t>>> faces(kFixedParts + thresholds);
     const auto other = static_cast<size_t>(WallPartSlot::Other);

@@ -13,7 +13,7 @@ namespace {
 using util::Vec2;
 using util::Vec3;
 
-/// Band points closer than this are one corner of the outline.
+/// Band points closer than this, in metres, are one corner of the outline.
 constexpr float kSamePoint = 1e-6f;
 
 /// Appends the band's corner at `bottom` and `top`, or raises the last corner to `top` where the

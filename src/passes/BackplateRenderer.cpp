@@ -14,6 +14,7 @@ namespace {
 
 using gles20::GlContext;
 
+/// Steps of the panorama sphere in latitude and longitude; its vertices are x, y, z, u and v.
 constexpr int kSphereSteps = 16;
 constexpr int kSphereFloatsPerVertex = 5;
 constexpr int kSphereStride = kSphereFloatsPerVertex * sizeof(float);

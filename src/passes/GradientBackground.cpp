@@ -6,6 +6,7 @@
 namespace kv::viewer::rendering {
 namespace {
 
+/// A corner's x and y in clip space, then its colour.
 constexpr int kFloatsPerVertex = 6;
 constexpr int kStride = kFloatsPerVertex * sizeof(float);
 constexpr int kColourOffset = 2 * sizeof(float);

@@ -6,6 +6,7 @@
 
 #include "assets/Item.h"
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 #include "passes/PassState.h"
 #include "passes/shaders/Shaders.h"
 #include "render/programs/PrimitiveBinder.h"
@@ -19,6 +20,7 @@ using util::Mat4;
 using util::Vec3;
 using util::Vec4;
 
+/// Sectors of the round icon; its vertices are a position and a colour.
 constexpr int kIconSectors = 40;
 constexpr int kIconFloatsPerVertex = 7;
 constexpr int kIconStride = kIconFloatsPerVertex * sizeof(float);
@@ -162,12 +164,13 @@ bool ItemEditHandle::setHighlight(int part) {
 ItemEditHandle::Placement ItemEditHandle::placement() const {
     const data::Item& item = *target_;
     Placement p;
-    p.elevation = item.position.z / 100;
-    p.height = p.elevation + heightFactor(item.level) * item.size.z / 100;
-    p.floorPoint = {-item.position.x / 100, 0, -item.position.y / 100};
+    p.elevation = item.position.z / util::kCentimetresPerMetre;
+    p.height = p.elevation + heightFactor(item.level) * item.size.z / util::kCentimetresPerMetre;
+    p.floorPoint = {-item.position.x / util::kCentimetresPerMetre, 0,
+                    -item.position.y / util::kCentimetresPerMetre};
     p.handlePoint = {p.floorPoint.x, p.height, p.floorPoint.z};
-    const float width = item.size.x / 100;
-    const float depth = item.size.y / 100;
+    const float width = item.size.x / util::kCentimetresPerMetre;
+    const float depth = item.size.y / util::kCentimetresPerMetre;
     p.halfDiagonal = 0.5f * std::sqrt(width * width + depth * depth);
     p.turnDegrees = baseTurn(item.level) - item.rotation.z;
     return p;

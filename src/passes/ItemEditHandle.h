@@ -75,6 +75,8 @@ public:
     /// The vertices of the icon that a frame draws.
     int iconVertexCount() const { return iconVertexCount_; }
 
+    /// Sizes of the handle's parts, in metres at two metres from the eye; they grow with the square
+    /// root of the distance, so that the handle shrinks less than the scene does.
     static constexpr float kRingSize = 0.1f;
     static constexpr float kArrowSize = 0.07f;
     static constexpr float kArrowGap = 0.03f;

@@ -14,6 +14,7 @@ using gles20::GlContext;
 
 /// 8-bit RGB: the mask in red, the glow in green.
 const gles20::OffscreenTarget::Format kMaskFormat{GL_RGB, GL_NEAREST, false};
+/// Parts less opaque than this do not count to the silhouette.
 constexpr float kMinimumOpacity = 0.5f;
 
 /// Clear parts of an item are not part of its silhouette. A primitive without a material is drawn

@@ -18,9 +18,14 @@ namespace kv::viewer::rendering {
 /// nothing occludes. GL thread.
 class SSAOPass {
 public:
+    /// Metres around a point in which the samples look for what occludes it.
     static constexpr float kRadius = 0.5f;
+    /// Metres per metre of depth by which an occluder must stand out of the surface, so that a flat
+    /// surface does not shade itself.
     static constexpr float kBias = 0.01f;
+    /// Scale of the occlusion found: as it is.
     static constexpr float kIntensity = 1.0f;
+    /// Handed to the shader, which declares it and leaves the occlusion as it is.
     static constexpr float kContrast = 1.0f;
 
     SSAOPass();

@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Units.h"
 #include "scene/Camera.h"
 
 namespace kv::viewer::scenegraph {
+
+using kv::util::kPiFloat;
 namespace {
 
 using util::BoundingBox;
 using util::Mat4;
 using util::Vec3;
 
-constexpr float kPiFloat = 3.1415927f;
+/// Metres: the farthest the camera backs away from its centre.
 constexpr float kMaxDistance = 100;
+/// Degrees: straight down on the plan.
 constexpr float kMaxTilt = 90;
 /// The far plane never comes nearer than this, in metres.
 constexpr float kMinFar = 25;
 
 // Start values.
-constexpr float kDistance = 15;
-constexpr float kTilt = 90;
-constexpr float kHeight = 1.65f;
+constexpr float kDistance = 15;   ///< Metres from the centre.
+constexpr float kTilt = 90;       ///< Degrees: looking straight down.
+constexpr float kHeight = 1.65f;  ///< Metres above the floor of the point orbited: eye height.
 
 float radians(float degrees) {
     return degrees * kPiFloat / 180;

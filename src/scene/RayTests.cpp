@@ -14,7 +14,6 @@ using util::Vec3;
 
 /// Below this a determinant counts as zero and a parameter as the segment's start.
 constexpr float kEpsilon = 1e-6f;
-constexpr int kTriangleStrip = 5;
 
 /// Möller and Trumbore's test: the parameter along p0 + t (p1 - p0), without limits on t.
 bool rayTriangle(const Vec3& p0, const Vec3& dir, const Vec3& k0, const Vec3& k1, const Vec3& k2,
@@ -81,7 +80,7 @@ public:
         if (vertexCount_ < 3) return;
         if (mode_ == gltf::kTriangles) {
             for (int m = 0; m + 2 < vertexCount_; m += 3) triangle(m, m + 1, m + 2, visit);
-        } else if (mode_ == kTriangleStrip) {
+        } else if (mode_ == gltf::kTriangleStrip) {
             for (int c = 0; c + 2 < vertexCount_; ++c) triangle(c, c + 1, c + 2, visit);
         }
     }

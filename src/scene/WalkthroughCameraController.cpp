@@ -10,6 +10,7 @@ namespace {
 
 using util::Mat4;
 
+/// Metres above the floor: a standing person's eyes.
 constexpr float kEyeHeight = 1.65f;
 /// Cosine and sine of 45 degrees: the quaternion of the quarter turn about x.
 constexpr float kHalfSqrt2 = 0.70710677f;

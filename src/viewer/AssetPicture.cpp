@@ -38,20 +38,27 @@ namespace {
 using Params = FloorplanRenderer::RenderAssetParams;
 using Bytes = FloorplanRenderer::Bytes;
 
+/// Views and scales that a caller names by number.
 constexpr int kPerspectiveView = 2;
 constexpr int kTopView = 0;
 constexpr int kPerspectiveScale = 1;
 constexpr int kOrthographicScale = 3;
 constexpr int kPerspectiveSide = 270;  ///< Pixels at scale 1.
+/// Of an orthographic picture at scale 1.
 constexpr float kPixelsPerMetre = 100.0f;
+/// Degrees, top to bottom.
 constexpr float kPerspectiveFov = 45.0f;
 constexpr float kTanHalfFov = 0.41421357f;  ///< Of 22.5 degrees.
 constexpr float kViewTurn = 30.0f;          ///< Degrees to the side and from above.
+/// Metres: near and far planes around a product of up to a few metres, and the least distance of
+/// the orthographic camera; both move out for a larger product.
 constexpr float kNearPlane = 0.02f;
 constexpr float kFarPlane = 200.0f;
 constexpr float kOrthographicDistance = 10.0f;
 constexpr util::Vec4 kLightPosition{0.0f, 0.0f, 1.0f, 0.0f};  ///< Along the view, from the eye.
+/// The colour of the design view's sun.
 constexpr util::Vec4 kLightColour{0.45f, 0.45f, 0.45f, 1.0f};
+/// The stencil write mask that lets a clear reach all eight bits.
 constexpr GLuint kAllStencilBits = 0xFF;
 /// The factor by which the far plane lies past the farthest point that the model can reach.
 constexpr float kFarMargin = 1.01f;

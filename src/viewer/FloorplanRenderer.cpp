@@ -28,11 +28,14 @@ using scenegraph::Node;
 
 namespace {
 
+/// Directional lights (w = 0): the sun from above and to the side, the flash light along the view.
 constexpr util::Vec4 kSunPosition{-0.5f, 1.0f, -0.75f, 0.0f};
 constexpr util::Vec4 kSunColour{0.45f, 0.45f, 0.45f, 1.0f};
 constexpr util::Vec4 kFlashLightPosition{0.0f, 0.0f, 1.0f, 0.0f};
 constexpr util::Vec4 kFlashLightColour{0.08f, 0.08f, 0.08f, 1.0f};
+/// The colour of cut faces: the caps of a cut through the walls are drawn black.
 constexpr util::Vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+/// The camera's vertical field of view, in degrees.
 constexpr float kFieldOfViewDegrees = 60.0f;
 /// Full quality for the textures of materials.
 constexpr int kMaterialQuality = 1;

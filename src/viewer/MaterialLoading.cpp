@@ -10,6 +10,7 @@
 #include "assets/ResourceManager.h"
 #include "foundation/Http.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Units.h"
 #include "models/gltf/GlTF.h"
 #include "models/gltf/PictureDecoding.h"
 #include "scene/Scenegraph.h"
@@ -21,15 +22,6 @@ using util::LogLevel;
 using util::LogMessage;
 
 namespace {
-
-/// A catalogue tile size is given in centimetres; texture coordinates run in metres.
-constexpr float kTileUnitsPerMetre = 100.0f;
-constexpr int kGlRgba = 6408;
-constexpr int kGlTexture2D = 3553;
-constexpr int kGlUnsignedByte = 5121;
-constexpr int kGlLinear = 9729;
-constexpr int kGlLinearMipmapNearest = 9985;
-constexpr int kGlRepeat = 10497;
 
 const util::Vec4 kWhite{1, 1, 1, 1};
 
@@ -54,24 +46,25 @@ void setColour(gltf::Material& material, const util::Vec4& colour) {
 
 std::shared_ptr<gltf::Texture> makeTexture(const std::string& url) {
     auto sampler = std::make_shared<gltf::Sampler>();
-    sampler->magFilter = kGlLinear;
-    sampler->minFilter = kGlLinearMipmapNearest;
-    sampler->wrapS = kGlRepeat;
-    sampler->wrapT = kGlRepeat;
+    sampler->magFilter = gltf::kLinear;
+    sampler->minFilter = gltf::kLinearMipmapNearest;
+    sampler->wrapS = gltf::kRepeat;
+    sampler->wrapT = gltf::kRepeat;
     auto image = std::make_shared<gltf::Image>();
     image->uri = url;
     auto texture = std::make_shared<gltf::Texture>();
-    texture->format = kGlRgba;
-    texture->internalFormat = kGlRgba;
-    texture->target = kGlTexture2D;
-    texture->type = kGlUnsignedByte;
+    texture->format = gltf::kRgba;
+    texture->internalFormat = gltf::kRgba;
+    texture->target = gltf::kTexture2D;
+    texture->type = gltf::kUnsignedByte;
     texture->sampler = std::move(sampler);
     texture->source = std::move(image);
     return texture;
 }
 
+/// A catalogue tile size is given in centimetres; texture coordinates run in metres.
 float tileScale(float size) {
-    return size > 0 ? kTileUnitsPerMetre / size : 1.0f;
+    return size > 0 ? util::kCentimetresPerMetre / size : 1.0f;
 }
 
 void textureArrived(const std::shared_ptr<MaterialLoad>& load,

@@ -14,6 +14,7 @@ using engine::MeshVertex;
 
 namespace {
 
+/// Bytes of a batch vertex and of the offsets in it: position, texture coordinates, normal.
 constexpr int kBatchStride = static_cast<int>(kBatchVertexFloats * sizeof(float));
 constexpr int kPositionOffset = 0;
 constexpr int kTexCoordOffset = 3 * sizeof(float);

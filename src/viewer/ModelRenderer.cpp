@@ -19,8 +19,10 @@ namespace kv::viewer {
 
 namespace {
 
+/// A dim directional light (w = 0) from above and to the side.
 constexpr util::Vec4 kSunPosition{-0.5f, 1.0f, 0.75f, 0.0f};
 constexpr util::Vec4 kSunColour{0.15f, 0.15f, 0.15f, 1.0f};
+/// Vertical, in degrees.
 constexpr float kFieldOfViewDegrees = 75.0f;
 
 /// The shadow maps take their box in plan coordinates, the world turned half around the y axis.

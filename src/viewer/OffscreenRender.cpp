@@ -17,6 +17,7 @@ namespace kv::viewer {
 
 namespace {
 
+/// Vertical, in degrees; the planes in metres.
 constexpr float kFieldOfViewDegrees = 90.0f;
 constexpr float kNearPlane = 0.01f;
 constexpr float kFarPlane = 100.0f;

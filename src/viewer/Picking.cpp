@@ -7,6 +7,7 @@
 
 #include "assets/Item.h"
 #include "foundation/Mat4.h"
+#include "foundation/Units.h"
 #include "scene/Camera.h"
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
@@ -86,7 +87,9 @@ bool FloorplanRenderer::hitTest(const util::Vec4& nearPoint, const util::Vec4& f
     if (!candidate) return false;
     const util::Vec4 world = lerp(nearPoint, farPoint, best);
     const util::Vec4& at = candidate->position;
-    hitPoint = {-world.x - at.x / 100.0f, -world.z - at.y / 100.0f, world.y - at.z / 100.0f, 0.0f};
+    hitPoint = {-world.x - at.x / util::kCentimetresPerMetre,
+                -world.z - at.y / util::kCentimetresPerMetre,
+                world.y - at.z / util::kCentimetresPerMetre, 0.0f};
     item = std::move(candidate);
     return true;
 }

@@ -22,6 +22,7 @@ namespace kv::viewer {
 
 namespace {
 
+/// The stencil write mask that lets a clear reach all eight bits.
 constexpr GLuint kAllStencilBits = 255;
 
 }  // namespace

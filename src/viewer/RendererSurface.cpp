@@ -12,8 +12,10 @@
 namespace kv::viewer {
 namespace {
 
+/// Metres: the planes of the surface's camera; the overview moves the far plane behind the plan.
 constexpr float kNearPlane = 0.2f;
 constexpr float kFarPlane = 40.0f;
+/// Texels a side: the shadow map fitted to the view, and the one of the whole scene.
 constexpr int kViewShadowMapSize = 2048;
 constexpr int kSceneShadowMapSize = 1024;
 

@@ -13,6 +13,7 @@ namespace kv::viewer {
 
 namespace {
 
+/// The sun's colour while it casts no shadows, as the renderer starts with it.
 constexpr util::Vec4 kSunColour{0.45f, 0.45f, 0.45f, 1.0f};
 /// Brighter while the sun casts shadows, since its light then no longer reaches everything.
 constexpr util::Vec4 kShadowingSunColour{1.8f, 1.8f, 1.8f, 1.0f};

@@ -250,6 +250,7 @@ public:
 private:
     /// Metres.
     static constexpr float kCell = 1.0f;
+    /// A footprint that would cover more cells than this goes to a list that every look-up visits.
     static constexpr double kMostCells = 256;
 
     void add(size_t i) {

@@ -6,6 +6,7 @@
 
 #include "assets/Item.h"
 #include "foundation/Geometry.h"
+#include "foundation/Units.h"
 #include "geometry/WallGraph.h"
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
@@ -16,7 +17,8 @@ namespace {
 
 /// Within about a millimetre, squared metres: one unit in the last place above 1e-6.
 constexpr float kMountDistanceSquared = 1.0000001e-6f;
-constexpr double kPi = 3.141592653589793;
+/// Metres: a cut height below this goes to the walls' cut caps as it stands, whichever side the
+/// camera is on.
 constexpr float kNoCutBelow = 0.001f;
 
 util::Vec2 unit(const util::Vec2& v) {
@@ -31,11 +33,12 @@ bool facesAway(const util::Vec2& camera, const util::Vec2& point, const util::Ve
 /// The middle of an item's back edge on the plan, metres; from centimetres and degrees.
 util::Vec2 backPoint(const util::Vec4& position, const util::Vec4& size,
                      const util::Vec4& rotation) {
-    const auto angle = static_cast<float>(-kPi * rotation.z / 180.0 - kPi);
+    const auto angle = static_cast<float>(-util::kPi * rotation.z / 180.0 - util::kPi);
     const float s = std::sin(angle);
     const float c = std::cos(angle);
-    const float halfDepth = size.y / 100 * 0.5f;
-    return {position.x / 100 - s * halfDepth, position.y / 100 - c * halfDepth};
+    const float halfDepth = size.y / util::kCentimetresPerMetre * 0.5f;
+    return {position.x / util::kCentimetresPerMetre - s * halfDepth,
+            position.y / util::kCentimetresPerMetre - c * halfDepth};
 }
 
 bool onSide(const util::Vec2& point, const std::shared_ptr<engine::WallEdge>& side) {

@@ -38,6 +38,7 @@ bool isUnsigned(int componentType) {
 /// some twice, but a model whose many accessors each claim the whole body fails instead of
 /// costing time out of proportion to its size.
 constexpr int64_t kElementsPerByte = 4;
+/// Elements that any model may read, however small its buffers.
 constexpr int64_t kElementAllowance = 1 << 16;
 
 class Checker {
@@ -241,6 +242,7 @@ void forEachIn(const util::JsonValue& parent, const char* name, Visit visit) {
     }
 }
 
+/// Bytes that one reference to another object of the document costs: a shared pointer.
 constexpr int64_t kReferenceBytes = 16;
 
 }  // namespace

@@ -25,16 +25,30 @@ struct Image;
 /// lies inside its bytes. Documents built in code are read through AccessorData, which checks too.
 namespace kv::gltf {
 
-// GL codes kept in the integer members.
-constexpr int kArrayBuffer = 34962;
-constexpr int kElementArrayBuffer = 34963;
+// GL codes, as glTF files write them and the integer members below keep them; named once, here,
+// for all the code that builds or reads documents without the GL headers.
+// Buffer view targets:
+constexpr int kArrayBuffer = 34962;         ///< Vertex attributes.
+constexpr int kElementArrayBuffer = 34963;  ///< Indices.
+// Component types:
 constexpr int kByte = 5120;
 constexpr int kUnsignedByte = 5121;
 constexpr int kShort = 5122;
 constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kFloat = 5126;
+// Primitive modes:
+constexpr int kLines = 1;
 constexpr int kTriangles = 4;
+constexpr int kTriangleStrip = 5;
+// Sampler filters and wrapping:
+constexpr int kLinear = 9729;
+constexpr int kLinearMipmapNearest = 9985;
+constexpr int kNearestMipmapLinear = 9986;
+constexpr int kRepeat = 10497;
+// Texture formats and targets:
+constexpr int kRgba = 6408;
+constexpr int kTexture2D = 3553;
 
 /// A block of bytes.
 struct Buffer {
@@ -104,20 +118,20 @@ struct Image {
 
 /// Filtering and wrapping, as GL codes. The defaults are those of a texture without a sampler.
 struct Sampler {
-    int magFilter = 9729;  ///< Linear.
-    int minFilter = 9986;  ///< Nearest mipmap, linear.
-    int wrapS = 10497;     ///< Repeat.
-    int wrapT = 10497;
+    int magFilter = kLinear;
+    int minFilter = kNearestMipmapLinear;
+    int wrapS = kRepeat;
+    int wrapT = kRepeat;
     std::string name;
 };
 
 struct Texture {
-    int format = 6408;  ///< RGBA.
-    int internalFormat = 6408;
+    int format = kRgba;
+    int internalFormat = kRgba;
     std::shared_ptr<Sampler> sampler;  ///< Empty: the sampler defaults.
     std::shared_ptr<Image> source;
-    int target = 3553;  ///< 2D.
-    int type = 5121;    ///< Unsigned byte.
+    int target = kTexture2D;
+    int type = kUnsignedByte;
     std::string name;
 };
 

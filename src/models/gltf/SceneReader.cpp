@@ -59,7 +59,7 @@ util::Mat4 composeTransform(const JsonValue& object) {
 }
 
 util::Mat4 readTransform(const JsonValue& object) {
-    constexpr unsigned kElements = 16;
+    constexpr unsigned kElements = 16;  // a 4x4 matrix, column by column
     const JsonValue* matrix = util::findArray(object, "matrix");
     if (!matrix || matrix->Size() < kElements) return composeTransform(object);
     util::Mat4 result;

@@ -73,6 +73,7 @@ struct MessagePackValue {
 /// One thread at a time.
 class MessagePackDocument {
 public:
+    /// Levels of nested arrays and maps: models nest a few, and the parser recurses once a level.
     static constexpr int kMaxDepth = 64;
 
     /// Asks a document to parse its input in place, without a copy.

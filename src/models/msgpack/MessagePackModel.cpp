@@ -16,6 +16,7 @@ using util::MessagePackType;
 using util::MessagePackValue;
 
 constexpr int kVertexBytes = 32;  ///< Position, texture coordinate and normal, as floats.
+/// Byte offsets within a vertex; the texture coordinate's v is read on its own.
 constexpr int kPositionOffset = 0;
 constexpr int kTexCoordOffset = 12;
 constexpr int kVOffset = 16;

@@ -2,10 +2,11 @@
 
 #include <array>
 
+#include "models/gltf/GlTF.h"
+
 namespace kv::viewer::rendering {
 namespace {
 
-constexpr int kLines = 1;
 constexpr int kFloatsPerVertex = 3;
 
 /// The corner pairs of the twelve edges; bits 0, 1 and 2 of a corner choose max for x, y and z.
@@ -38,7 +39,7 @@ std::shared_ptr<Mesh> edgeMesh(const util::BoundingBox& box) {
     }
     // Positions only: the normal and texture-coordinate offsets are 0, like the position's.
     return std::make_shared<Mesh>(vertices.data(), static_cast<int>(kEdges.size() * 2),
-                                  kFloatsPerVertex, 0, 0, 0, kLines);
+                                  kFloatsPerVertex, 0, 0, 0, gltf::kLines);
 }
 
 std::shared_ptr<Material> colourMaterial(const util::Vec4& colour) {

@@ -6,6 +6,7 @@
 namespace kv::viewer::rendering::gles20 {
 namespace {
 
+/// Bytes of a corner: its x and y in clip space and its texture coordinates.
 constexpr GLsizei kStride = 4 * sizeof(float);
 
 const std::vector<float> kStrip = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};

@@ -19,6 +19,7 @@ KV_GLES3_FUNCTIONS(KV_DEFINE_GLES3_POINTER)
 
 namespace {
 
+/// What the version text of an OpenGL ES context starts with, before its major and minor version.
 constexpr std::string_view kVersionPrefix = "OpenGL ES ";
 
 // Read by wrappers that die on any thread, so atomic; written on the GL thread only.

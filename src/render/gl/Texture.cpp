@@ -11,6 +11,7 @@
 namespace kv::viewer::rendering::gles20 {
 namespace {
 
+/// The tag of this file's log lines.
 constexpr char kTag[] = "Texture";
 
 GLenum formatOfChannels(int channels) {
