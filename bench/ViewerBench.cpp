@@ -52,8 +52,8 @@ std::shared_ptr<engine::WallEdge> side(const util::Vec2& start, const util::Vec2
 /// standing in the rooms.
 std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
     auto renderer = std::make_shared<FloorplanRenderer>(std::make_shared<NoNetwork>());
-    renderer->scenegraph->addNode(renderer->wallsNode, renderer->floorplanNode);
-    const auto lock = renderer->scenegraph->lockScene();
+    renderer->scenegraph()->addNode(renderer->wallsNode(), renderer->floorplanNode());
+    const auto lock = renderer->scenegraph()->lockScene();
     for (int i = 0; i < n; ++i) {
         const auto x = static_cast<float>(i);
         XRayWallData wall;
@@ -65,10 +65,10 @@ std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
         for (int s = 0; s < 4; ++s) wall.segments.push_back({x + 0.125f + s * 0.25f, 0, 0, 1});
         auto upper = std::make_shared<scenegraph::Node>(wall.name);
         wall.cutNode = std::make_shared<scenegraph::Node>("cutSection_" + wall.name);
-        renderer->scenegraph->addNode(upper, renderer->wallsNode);
-        renderer->scenegraph->addNode(wall.cutNode, renderer->wallsNode);
+        renderer->scenegraph()->addNode(upper, renderer->wallsNode());
+        renderer->scenegraph()->addNode(wall.cutNode, renderer->wallsNode());
         wall.nodes = {upper};
-        renderer->wallRecords[wall.name] = std::move(wall);
+        renderer->setWallRecord(std::move(wall));
 
         engine::model::Object object;
         object.type = "furniture";
@@ -79,8 +79,8 @@ std::shared_ptr<FloorplanRenderer> rowOfWalls(int n) {
         asset.level = onWall ? -1 : 0;
         asset.urls[0] = "https://models.example/item.glb";
         auto item = std::make_shared<data::Item>(object, asset);
-        renderer->scenegraph->addNode(item->node, renderer->furnitureNode);
-        renderer->items.push_back(item);
+        renderer->scenegraph()->addNode(item->node, renderer->furnitureNode());
+        renderer->addItem(item);
     }
     renderer->setXRayWallsEnabled(true);
     return renderer;
@@ -94,8 +94,8 @@ void frameUpdateWithXRayWalls(benchmark::State& state) {
     renderer->update();  // the item list is taken in once, by the first frame
     float angle = 0;
     for (auto _ : state) {
-        renderer->camera->resetTransform();
-        renderer->camera->translate(
+        renderer->camera()->resetTransform();
+        renderer->camera()->translate(
             {-n * 0.5f + std::cos(angle) * n, 1.6f, std::sin(angle) * n * 0.5f});
         angle += 0.0174533f;
         renderer->update();
@@ -257,8 +257,8 @@ struct ArrivingModel {
     /// of the camera. Returns once the model is in the scene, not yet drawn.
     void arrive() {
         {
-            const auto lock = renderer->scenegraph->lockScene();
-            if (node) renderer->scenegraph->removeNode(node);
+            const auto lock = renderer->scenegraph()->lockScene();
+            if (node) renderer->scenegraph()->removeNode(node);
         }
         settle();
         node = addModel(kUrl);
@@ -267,14 +267,14 @@ struct ArrivingModel {
     /// Downloads the model at `url` and puts it into the scene; returns its node.
     std::shared_ptr<scenegraph::Node> addModel(const std::string& url) {
         std::shared_ptr<scenegraph::Node> added;
-        renderer->assetManager->loadAsset(
+        renderer->assetManager()->loadAsset(
             url,
             [&](const std::shared_ptr<gltf::GlTF>& model, const util::BoundingBox&) {
                 auto content = std::make_shared<gltf::Node>();
                 content->children = model->scene->nodes;
                 added = std::make_shared<scenegraph::Node>("sofa");
-                const auto lock = renderer->scenegraph->lockScene();
-                renderer->scenegraph->addNode(added, renderer->furnitureNode);
+                const auto lock = renderer->scenegraph()->lockScene();
+                renderer->scenegraph()->addNode(added, renderer->furnitureNode());
                 added->setGltfNode(content);
             },
             false);

@@ -87,7 +87,7 @@ JNIEXPORT void JNICALL KV_OVERVIEW(fitFloorplan)(JNIEnv* env, jclass, jlong hand
     guarded(env, [&] {
         const auto shown = kv::jni::unwrap<kv::viewer::FloorplanRenderer>(env, renderer);
         const auto controller = overview(handle);
-        controller->setFloorplanBounds(shown->bounds);
+        controller->setFloorplanBounds(shown->bounds());
         controller->reset();
     });
 }

@@ -129,7 +129,7 @@ JNIEXPORT void JNICALL KV_RENDERER(setFPSLoggingEnabled)(JNIEnv* env, jclass, jl
 JNIEXPORT void JNICALL KV_RENDERER(setDebugPicking)(JNIEnv*, jclass, jlong, jboolean) {}
 
 JNIEXPORT jint JNICALL KV_RENDERER(getRenderStyle)(JNIEnv* env, jclass, jlong handle) {
-    return guarded(env, [&] { return javaStyleOf(renderer(handle)->renderStyle); });
+    return guarded(env, [&] { return javaStyleOf(renderer(handle)->renderStyle()); });
 }
 
 JNIEXPORT void JNICALL KV_RENDERER(setRenderStyle)(JNIEnv* env, jclass, jlong handle, jint style) {
@@ -138,8 +138,7 @@ JNIEXPORT void JNICALL KV_RENDERER(setRenderStyle)(JNIEnv* env, jclass, jlong ha
         // Negative values are huge when unsigned, so they change nothing either.
         const auto index = static_cast<uint32_t>(style);
         if (index >= kStyleOfJava.size()) return;
-        target->renderStyle = kStyleOfJava[index];
-        target->dirty = true;
+        target->setRenderStyle(kStyleOfJava[index]);
     });
 }
 
@@ -155,7 +154,7 @@ JNIEXPORT void JNICALL KV_RENDERER(pick)(JNIEnv*, jclass, jlong, jfloat, jfloat)
 
 JNIEXPORT jfloatArray JNICALL KV_RENDERER(getCenter)(JNIEnv* env, jclass, jlong handle) {
     return guarded(env, [&] {
-        const kv::util::BoundingBox bounds = renderer(handle)->bounds;
+        const kv::util::BoundingBox bounds = renderer(handle)->bounds();
         const kv::util::Vec3 centre = (bounds.min + bounds.max) * 0.5f;
         const std::array<jfloat, 3> values = {centre.x, centre.y, centre.z};
         jfloatArray result = env->NewFloatArray(3);

@@ -16,9 +16,8 @@ namespace kv::viewer::scenegraph {
 /// listener or a holder of the lock may call in again. A frame, a pick or an export holds the lock
 /// throughout (`lockScene`).
 ///
-/// Lock order: the scene lock is taken before any other; the listeners' locks (the render
-/// queue's) are taken inside it. A node in a detached tree has that tree's lock; attaching takes
-/// the lock of the tree attached to, then the attached subtree's.
+/// A node in a detached tree has that tree's lock. Locks are taken in the one order that
+/// docs/architecture.md gives under "Lock order".
 class Scenegraph {
 public:
     Scenegraph();

@@ -236,27 +236,28 @@ std::shared_ptr<AssetRenderContext> buildScene(const std::shared_ptr<gltf::GlTF>
 void drawScene(FloorplanRenderer& renderer, AssetRenderContext& scene) {
     const auto lock = scene.scenegraph->lockScene();
     const auto& camera = scene.camera;
-    const util::Vec3 ambient = renderer.ambientColor.xyz();
+    const util::Vec3 ambient = renderer.ambientColor().xyz();
+    const StylePrograms& programs = renderer.programs();
     std::shared_ptr<rendering::ShaderProgram> program;
     switch (static_cast<RenderStyle>(scene.renderStyle)) {
     case RenderStyle::Model:
-        renderer.modelProgram->use();
-        renderer.modelProgram->setViewport(0, 0, scene.width, scene.height);
-        renderer.modelProgram->setLights(camera, ambient, scene.lights, nullptr);
-        program = renderer.modelProgram;
+        programs.modelProgram->use();
+        programs.modelProgram->setViewport(0, 0, scene.width, scene.height);
+        programs.modelProgram->setLights(camera, ambient, scene.lights, nullptr);
+        program = programs.modelProgram;
         break;
     case RenderStyle::MetallicRoughness:
-        renderer.metallicRoughnessProgram->use();
-        renderer.metallicRoughnessProgram->setViewport(0, 0, scene.width, scene.height);
-        renderer.metallicRoughnessProgram->setLights(camera, ambient, scene.lights, nullptr,
-                                                     renderer.environmentTexture, true);
-        program = renderer.metallicRoughnessProgram;
+        programs.metallicRoughnessProgram->use();
+        programs.metallicRoughnessProgram->setViewport(0, 0, scene.width, scene.height);
+        programs.metallicRoughnessProgram->setLights(camera, ambient, scene.lights, nullptr,
+                                                     renderer.environmentTexture(), true);
+        program = programs.metallicRoughnessProgram;
         break;
     case RenderStyle::MetallicRoughnessFactor:
-        program = renderer.metallicRoughnessFactorProgram;
+        program = programs.metallicRoughnessFactorProgram;
         break;
-    case RenderStyle::Normal: program = renderer.normalProgram; break;
-    case RenderStyle::NormalMap: program = renderer.normalMapProgram; break;
+    case RenderStyle::Normal: program = programs.normalProgram; break;
+    case RenderStyle::NormalMap: program = programs.normalMapProgram; break;
     default: return;  // Styles without a program of their own give a transparent picture.
     }
     if (!program) return;
@@ -344,7 +345,7 @@ void startSwaps(const std::weak_ptr<FloorplanRenderer>& weakRenderer,
             continue;
         }
         const std::string url = engine::materialBaseUrl + "/gltf/2.0/" + *encoded + ".glb";
-        renderer->assetManager->loadAsset(
+        renderer->assetManager()->loadAsset(
             url,
             [scene, slotName = name, countDown](const std::shared_ptr<gltf::GlTF>& document,
                                                 const util::BoundingBox&) {
@@ -383,7 +384,7 @@ void modelArrived(const std::weak_ptr<FloorplanRenderer>& weakRenderer, const Pa
 void renderModel(FloorplanRenderer& renderer, const Params& params,
                  const std::shared_ptr<PictureReply>& reply) {
     std::weak_ptr<FloorplanRenderer> weakRenderer = renderer.weak_from_this();
-    renderer.assetManager->loadAsset(
+    renderer.assetManager()->loadAsset(
         params.modelUrl,
         [weakRenderer, params, reply](const std::shared_ptr<gltf::GlTF>& model,
                                       const util::BoundingBox&) {
@@ -409,7 +410,7 @@ void FloorplanRenderer::renderAsset(const RenderAssetParams& params,
     std::weak_ptr<FloorplanRenderer> weakSelf = weak_from_this();
     // Set once a record has led to a model download.
     auto found = std::make_shared<std::atomic<bool>>(false);
-    resourceManager->fetchAssetInfo(
+    resourceManager_->fetchAssetInfo(
         {params.assetId},
         [weakSelf, params, reply, found](const engine::Asset& asset) {
             const auto self = weakSelf.lock();

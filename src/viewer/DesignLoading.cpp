@@ -44,7 +44,7 @@ void loadItems(const ItemList& items, const std::weak_ptr<FloorplanRenderer>& re
     for (const auto& item : items) {
         item->loadAsset(assetManager, resourceManager, [renderer, progress] {
             progress->tick();
-            if (auto r = renderer.lock()) r->sceneChanged = true;
+            if (auto r = renderer.lock()) r->markSceneChanged();
         });
     }
 }
@@ -53,44 +53,44 @@ void loadItems(const ItemList& items, const std::weak_ptr<FloorplanRenderer>& re
 
 void FloorplanRenderer::setDesign(const engine::model::Design& design, bool resetCaches,
                                   bool groupWallParts, ProgressFunction progressFunction) {
-    const int generation = ++designGeneration;
+    const int generation = ++designGeneration_;
     auto progress = std::make_shared<ProgressAccumulator>(std::move(progressFunction));
     progress->addTotal(1);  // this call's own step, finished at its end
-    renderQueue->releaseBuffers();
+    renderQueue_->releaseBuffers();
     LogMessage(LogLevel::Debug) << "setDesign()";
     if (resetCaches) {
-        assetManager->clear();
-        resourceManager->clearCaches();
+        assetManager_->clear();
+        resourceManager_->clearCaches();
     }
     resetScene();
     MaterialMap knownMaterials;
     {
-        const scenegraph::SceneLock lock = scenegraph->lockScene();
-        floorplanNode->extras["kv_design_id"] = gltf::intExtra(design.id);
-        floorplanNode->extras["kv_design_name"] = gltf::stringExtra(design.name);
-        planBounds.reset();
-        knownMaterials = materials;
+        const scenegraph::SceneLock lock = scenegraph_->lockScene();
+        floorplanNode_->extras["kv_design_id"] = gltf::intExtra(design.id);
+        floorplanNode_->extras["kv_design_name"] = gltf::stringExtra(design.name);
+        planBounds_.reset();
+        knownMaterials = materials_;
     }
     // The item layers are turned before any answer can hang an item under them.
-    for (const auto& layer : {furnitureNode, structuralNode, openingsNode}) {
+    for (const auto& layer : {furnitureNode_, structuralNode_, openingsNode_}) {
         layer->rotate(kItemLayerTurn, kXAxis);
     }
     const std::shared_ptr<FloorplanRenderer> self = shared_from_this();
     const std::weak_ptr<FloorplanRenderer> weakSelf = self;
 
-    FloorBuilder builder(design, *scenegraph, {wallsNode, ceilingsNode, openingsNode},
-                         knownMaterials, wallTopMaterial);
+    FloorBuilder builder(design, *scenegraph_, {wallsNode_, ceilingsNode_, openingsNode_},
+                         knownMaterials, wallTopMaterial_);
     builder.groupObjects();
     builder.buildGeometry(true);
     builder.buildWallRecords();
     {
         // Answers given at once look for their walls in these.
-        const scenegraph::SceneLock lock = scenegraph->lockScene();
-        wallRecords = builder.wallRecords();
+        const scenegraph::SceneLock lock = scenegraph_->lockScene();
+        wallRecords_ = builder.wallRecords();
     }
 
     progress->addTotal(1);  // the catalogue query, finished when it has ended
-    resourceManager->fetchAssetInfo(
+    resourceManager_->fetchAssetInfo(
         builder.itemIds(),
         [weakSelf, generation, groups = builder.itemGroups(),
          progress](const engine::Asset& asset) {
@@ -101,7 +101,7 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
         [progress] { progress->tick(); });
 
     builder.makeOpeningWallNodes();
-    resourceManager->fetchSliceAssets(
+    resourceManager_->fetchSliceAssets(
         builder.openingIds(),
         [weakSelf, groups = builder.openingGroups(), wallNodes = builder.openingWallNodes(),
          progress](const engine::Asset& asset) {
@@ -116,20 +116,20 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     const std::shared_ptr<Node> capPlane = builder.makeCapPlane();
     capPlane->translate({0, scenegraph::kNoCut, 0});
     {
-        const scenegraph::SceneLock lock = scenegraph->lockScene();
-        wallRecords = builder.wallRecords();
-        materials = builder.materials();
-        planBounds = builder.bounds();
-        cutSectionNode = capPlane;
-        scenegraph->addNode(cutSectionNode, floorplanNode);
+        const scenegraph::SceneLock lock = scenegraph_->lockScene();
+        wallRecords_ = builder.wallRecords();
+        materials_ = builder.materials();
+        planBounds_ = builder.bounds();
+        cutSectionNode_ = capPlane;
+        scenegraph_->addNode(cutSectionNode_, floorplanNode_);
         for (const auto& layer :
-             {furnitureNode, structuralNode, openingsNode, wallsNode, ceilingsNode}) {
-            scenegraph->addNode(layer, floorplanNode);
+             {furnitureNode_, structuralNode_, openingsNode_, wallsNode_, ceilingsNode_}) {
+            scenegraph_->addNode(layer, floorplanNode_);
         }
     }
     loadMaterials(builder.materialIdsToLoad(), builder.materials(), progress);
-    sceneChanged = true;
-    setCutSection(cutHeight);
+    sceneChanged_ = true;
+    setCutSection(cutHeight_);
     updateBoundingBox();
     progress->tick();
 }
@@ -137,21 +137,21 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
 void FloorplanRenderer::receiveAsset(const engine::Asset& asset, int generation,
                                      const ObjectGroups& groups,
                                      const std::shared_ptr<ProgressAccumulator>& progress) {
-    if (generation != designGeneration) return;  // checked again under the lock below
+    if (generation != designGeneration_) return;  // checked again under the lock below
     LogMessage(LogLevel::Debug) << "Received asset info for: " << asset.id
                                 << " name: " << asset.name;
     const auto group = groups.find(asset.id);
     if (group == groups.end()) return;
     const ItemList made = makeItems(group->second, asset);
     {
-        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        const scenegraph::SceneLock lock = scenegraph_->lockScene();
         // A design that replaced this one may have begun since the first test; its layers and
         // item list must never receive these items.
-        if (generation != designGeneration) return;
+        if (generation != designGeneration_) return;
         for (const auto& item : made) {
-            items.push_back(item);
+            items_.push_back(item);
             if (item->level == -1) {
-                for (const auto& [name, wall] : wallRecords) {
+                for (const auto& [name, wall] : wallRecords_) {
                     if (!standsAgainstWall(item->position, item->size, item->rotation, wall)) {
                         continue;
                     }
@@ -159,12 +159,12 @@ void FloorplanRenderer::receiveAsset(const engine::Asset& asset, int generation,
                     break;
                 }
             }
-            scenegraph->addNode(item->node,
-                                item->objectType == "furniture" ? furnitureNode : structuralNode);
+            scenegraph_->addNode(
+                item->node, item->objectType == "furniture" ? furnitureNode_ : structuralNode_);
         }
     }
     progress->addTotal(static_cast<int>(made.size()));
-    loadItems(made, weak_from_this(), assetManager, resourceManager, progress);
+    loadItems(made, weak_from_this(), assetManager_, resourceManager_, progress);
 }
 
 void FloorplanRenderer::receiveOpening(const engine::Asset& asset, const ObjectGroups& groups,
@@ -175,18 +175,18 @@ void FloorplanRenderer::receiveOpening(const engine::Asset& asset, const ObjectG
     if (group == groups.end()) return;
     const ItemList made = makeItems(group->second, asset);
     {
-        const scenegraph::SceneLock lock = scenegraph->lockScene();
+        const scenegraph::SceneLock lock = scenegraph_->lockScene();
         for (size_t i = 0; i < made.size(); ++i) {
             const auto& item = made[i];
-            items.push_back(item);
-            if (item->objectType == "door") doorNodes.push_back(item->node);
+            items_.push_back(item);
+            if (item->objectType == "door") doorNodes_.push_back(item->node);
             const auto wallNode = wallNodes.find(group->second[i]);
-            scenegraph->addNode(item->node,
-                                wallNode != wallNodes.end() ? wallNode->second : openingsNode);
+            scenegraph_->addNode(item->node,
+                                 wallNode != wallNodes.end() ? wallNode->second : openingsNode_);
         }
     }
     progress->addTotal(static_cast<int>(made.size()));
-    loadItems(made, weak_from_this(), assetManager, resourceManager, progress);
+    loadItems(made, weak_from_this(), assetManager_, resourceManager_, progress);
 }
 
 }  // namespace kv::viewer

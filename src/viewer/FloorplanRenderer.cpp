@@ -11,15 +11,10 @@
 #include "render/RenderQueue.h"
 #include "render/gl/Gl.h"
 #include "render/gl/GlContext.h"
-#include "render/programs/MetallicRoughnessFactorShaderProgram.h"
-#include "render/programs/MetallicRoughnessShaderProgram.h"
-#include "render/programs/ModelShaderProgram.h"
-#include "render/programs/NormalShaderProgram.h"
 #include "scene/Camera.h"
 #include "scene/CameraController.h"
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
-#include "viewer/RendererPasses.h"
 #include "viewer/RendererSurface.h"
 
 namespace kv::viewer {
@@ -52,55 +47,52 @@ std::shared_ptr<Node> makeNode(const char* name) {
 }  // namespace
 
 FloorplanRenderer::FloorplanRenderer(std::shared_ptr<util::Http> http)
-    : backplateRenderer(makeBackplateRenderer()),
-      outlineRenderer(makeOutlineRenderer()),
-      itemEditHandle(makeItemEditHandle()),
-      assetManager(std::make_shared<data::AssetManager>(http)),
-      resourceManager(std::make_shared<engine::ResourceManager>(http)),
-      httpClient(std::move(http)),
-      scenegraph(std::make_shared<scenegraph::Scenegraph>()),
-      camera(std::make_shared<scenegraph::Camera>("camera")),
-      wallTopMaterial(std::make_shared<gltf::Material>()),
-      cutSectionNode(makeNode("cutSection")),
-      floorplanNode(makeNode("floorplan")),
-      otherFloorsNode(makeNode("otherFloors")),
-      wallsNode(makeNode("walls")),
-      ceilingsNode(makeNode("ceilings")),
-      furnitureNode(makeNode("furniture")),
-      structuralNode(makeNode("structural")),
-      openingsNode(makeNode("openings")),
-      startTime(Clock::now()),
-      frameTime(startTime),
-      renderQueue(std::make_shared<rendering::RenderQueue>()),
-      backgroundColors{byteColour(255, 241, 228), byteColour(255, 255, 255),
-                       byteColour(228, 244, 251)} {
-    scenegraph->addListener(renderQueue.get());
-    scenegraph->addNode(camera);
-    scenegraph->addNode(floorplanNode);
-    scenegraph->addNode(otherFloorsNode);
-    scenegraph->addNode(furnitureNode, floorplanNode);
-    scenegraph->addNode(structuralNode, floorplanNode);
-    otherFloorsNode->setShown(false);
+    : assetManager_(std::make_shared<data::AssetManager>(http)),
+      resourceManager_(std::make_shared<engine::ResourceManager>(http)),
+      httpClient_(std::move(http)),
+      scenegraph_(std::make_shared<scenegraph::Scenegraph>()),
+      camera_(std::make_shared<scenegraph::Camera>("camera")),
+      wallTopMaterial_(std::make_shared<gltf::Material>()),
+      cutSectionNode_(makeNode("cutSection")),
+      floorplanNode_(makeNode("floorplan")),
+      otherFloors_(makeNode("otherFloors")),
+      wallsNode_(makeNode("walls")),
+      ceilingsNode_(makeNode("ceilings")),
+      furnitureNode_(makeNode("furniture")),
+      structuralNode_(makeNode("structural")),
+      openingsNode_(makeNode("openings")),
+      startTime_(Clock::now()),
+      frameTime_(startTime_),
+      renderQueue_(std::make_shared<rendering::RenderQueue>()),
+      backgroundColors_{byteColour(255, 241, 228), byteColour(255, 255, 255),
+                        byteColour(228, 244, 251)} {
+    scenegraph_->addListener(renderQueue_.get());
+    scenegraph_->addNode(camera_);
+    scenegraph_->addNode(floorplanNode_);
+    scenegraph_->addNode(otherFloors_.node());
+    scenegraph_->addNode(furnitureNode_, floorplanNode_);
+    scenegraph_->addNode(structuralNode_, floorplanNode_);
+    otherFloors_.node()->setShown(false);
 
-    sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
-    sun->castShadows = false;
-    scenegraph->addNode(sun);
+    sun_ = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
+    sun_->castShadows = false;
+    scenegraph_->addNode(sun_);
     auto flashLight =
         std::make_shared<scenegraph::Light>("flashLight", kFlashLightPosition, kFlashLightColour);
     flashLight->castShadows = false;
-    scenegraph->addNode(flashLight, camera);
-    lights = {sun, flashLight};
+    scenegraph_->addNode(flashLight, camera_);
+    lights_ = {sun_, flashLight};
 
-    resourceManager->setMaterialQuality(kMaterialQuality);
+    resourceManager_->setMaterialQuality(kMaterialQuality);
 
-    wallTopMaterial->name = "wallTop";
-    auto& common = wallTopMaterial->khrMaterialsCommon.emplace();
+    wallTopMaterial_->name = "wallTop";
+    auto& common = wallTopMaterial_->khrMaterialsCommon.emplace();
     common.diffuse = kBlack;
     common.ambient = kBlack;
 }
 
 FloorplanRenderer::~FloorplanRenderer() {
-    scenegraph->removeListener(renderQueue.get());
+    scenegraph_->removeListener(renderQueue_.get());
 }
 
 void FloorplanRenderer::onSurfaceCreated() {
@@ -111,34 +103,29 @@ void FloorplanRenderer::onSurfaceCreated() {
     surfaceLive_ = true;
     util::LogMessage(util::LogLevel::Debug) << "onSurfaceCreated()";
 
-    createPasses(*this);
-    modelProgram = std::make_shared<rendering::ModelShaderProgram>();
-    metallicRoughnessProgram = std::make_shared<rendering::MetallicRoughnessShaderProgram>();
-    metallicRoughnessFactorProgram =
-        std::make_shared<rendering::MetallicRoughnessFactorShaderProgram>();
-    normalProgram = std::make_shared<rendering::NormalShaderProgram>(false);
-    normalMapProgram = std::make_shared<rendering::NormalShaderProgram>(true);
-    createBackground(*this);
+    passes_.create();
+    programs_.create();
+    passes_.createBackground(backgroundColors_, backgroundHorizontal_);
 
     glClearColor(0, 0, 0, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The environment picture of a lost context is given to this one.
     uploadEnvironment();
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::onSurfaceChanged(int newWidth, int newHeight) {
-    width = newWidth;
-    height = newHeight;
+    width_ = newWidth;
+    height_ = newHeight;
     util::LogMessage(util::LogLevel::Debug)
-        << "onSurfaceChanged(" << width << ", " << height << ")";
-    resizePassTargets(*this);
+        << "onSurfaceChanged(" << width_ << ", " << height_ << ")";
+    passes_.resize(width_, height_);
     {
-        const auto lock = scenegraph->lockScene();
-        fitCameraToSurface(*camera, cameraController.get(), kFieldOfViewDegrees, width, height);
+        const auto lock = scenegraph_->lockScene();
+        fitCameraToSurface(*camera_, cameraController_.get(), kFieldOfViewDegrees, width_, height_);
     }
-    attachCopyPass(*this);
-    dirty = true;
+    passes_.attachCopyPass();
+    dirty_ = true;
 }
 
 void FloorplanRenderer::onSurfaceDestroyed() {
@@ -147,22 +134,17 @@ void FloorplanRenderer::onSurfaceDestroyed() {
 }
 
 void FloorplanRenderer::releaseContextObjects() {
-    abandonContext(*scenegraph, *renderQueue, lights);
+    abandonContext(*scenegraph_, *renderQueue_, lights_);
     surfaceLive_ = false;
-    releasePasses(*this);
-    modelProgram.reset();
-    metallicRoughnessProgram.reset();
-    metallicRoughnessFactorProgram.reset();
-    normalProgram.reset();
-    normalMapProgram.reset();
-    // The name died with its context; the kept picture is uploaded again into the next one.
-    environmentTexture = 0;
+    passes_.release();
+    programs_.release();
+    backgroundImages_.releaseContext();
 }
 
 bool FloorplanRenderer::needsRender() {
-    if (dirty.exchange(false)) return true;
-    if (cameraController && cameraController->isDirty()) return true;
-    return scenegraph->isDirty();
+    if (dirty_.exchange(false)) return true;
+    if (cameraController_ && cameraController_->isDirty()) return true;
+    return scenegraph_->isDirty();
 }
 
 void FloorplanRenderer::resetScene() {
@@ -170,27 +152,27 @@ void FloorplanRenderer::resetScene() {
     std::map<std::string, XRayWallData> oldRecords;
     XRayTable oldTable;
     {
-        const auto lock = scenegraph->lockScene();
-        oldRecords.swap(wallRecords);
+        const auto lock = scenegraph_->lockScene();
+        oldRecords.swap(wallRecords_);
         // The walls' table holds the old items too; left alone while x-ray walls are off, it would
         // keep the whole old design alive.
         std::swap(oldTable, xRayTable_);
-        doorNodes.clear();
-        const bool ceilingsShown = ceilingsNode->ownVisible;
-        const bool furnitureShown = furnitureNode->ownVisible;
-        for (const auto& layer : {wallsNode, ceilingsNode, furnitureNode, structuralNode,
-                                  openingsNode, floorplanNode}) {
-            scenegraph->removeNode(layer);
+        doorNodes_.clear();
+        const bool ceilingsShown = ceilingsNode_->ownVisible;
+        const bool furnitureShown = furnitureNode_->ownVisible;
+        for (const auto& layer : {wallsNode_, ceilingsNode_, furnitureNode_, structuralNode_,
+                                  openingsNode_, floorplanNode_}) {
+            scenegraph_->removeNode(layer);
         }
-        floorplanNode = makeNode("floorplan");
-        wallsNode = makeNode("walls");
-        ceilingsNode = makeNode("ceilings");
-        furnitureNode = makeNode("furniture");
-        structuralNode = makeNode("structural");
-        openingsNode = makeNode("openings");
-        scenegraph->addNode(floorplanNode);
-        oldItems.swap(items);
-        selectedItem.reset();
+        floorplanNode_ = makeNode("floorplan");
+        wallsNode_ = makeNode("walls");
+        ceilingsNode_ = makeNode("ceilings");
+        furnitureNode_ = makeNode("furniture");
+        structuralNode_ = makeNode("structural");
+        openingsNode_ = makeNode("openings");
+        scenegraph_->addNode(floorplanNode_);
+        oldItems.swap(items_);
+        selectedItem_.reset();
         // The user's choice of hidden ceilings or furniture holds for the new layers too.
         setCeilingsVisible(ceilingsShown);
         setFurnitureVisible(furnitureShown);
@@ -198,12 +180,25 @@ void FloorplanRenderer::resetScene() {
     // The old items, records and table die here, outside the lock.
 }
 
+void FloorplanRenderer::addItem(std::shared_ptr<data::Item> item) {
+    items_.push_back(std::move(item));
+}
+
+void FloorplanRenderer::setOtherFloor(int number, std::shared_ptr<OtherFloorData> floor) {
+    otherFloors_.set(number, std::move(floor));
+}
+
+void FloorplanRenderer::setWallRecord(XRayWallData record) {
+    XRayWallData& slot = wallRecords_[record.name];
+    slot = std::move(record);
+}
+
 void FloorplanRenderer::postGlTask(std::function<void()> task) {
     {
         const std::lock_guard<std::mutex> lock(glTasksMutex_);
         glTasks_.push_back(std::move(task));
     }
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::runGlTasks() {
@@ -216,8 +211,8 @@ void FloorplanRenderer::runGlTasks() {
 }
 
 FloorplanRenderer::Bytes FloorplanRenderer::exportScene(SceneExportOptions options) {
-    const auto lock = scenegraph->lockScene();
-    return gltf::exportScene(*scenegraph, furnitureNode, ceilingsNode, options);
+    const auto lock = scenegraph_->lockScene();
+    return gltf::exportScene(*scenegraph_, furnitureNode_, ceilingsNode_, options);
 }
 
 FloorplanRenderer::Bytes FloorplanRenderer::exportGltf(bool leaveOutFurniture) {

@@ -12,16 +12,18 @@
 
 #include "foundation/BoundingBox.h"
 #include "foundation/Vec.h"
+#include "viewer/BackgroundImages.h"
 #include "viewer/FpsCounter.h"
-#include "viewer/OtherFloorData.h"
+#include "viewer/FramePasses.h"
+#include "viewer/OtherFloors.h"
 #include "viewer/ProgressAccumulator.h"
 #include "viewer/RenderStyle.h"
+#include "viewer/StylePrograms.h"
 #include "viewer/XRayWallData.h"
 
 namespace kv::util {
 class Http;
-struct Image;
-}  // namespace kv::util
+}
 
 namespace kv::gltf {
 struct Material;
@@ -55,39 +57,27 @@ class Scenegraph;
 
 namespace rendering {
 class RenderQueue;
-class ModelShaderProgram;
-class MetallicRoughnessShaderProgram;
-class MetallicRoughnessFactorShaderProgram;
-class NormalShaderProgram;
-class GradientBackground;
-class SSAORenderer;
-class BackplateRenderer;
-class ScreenCopyPass;
-class OutlineRenderer;
-class ItemEditHandle;
 enum class BackplateType : int32_t;
-namespace gles20 {
-class Texture;
-}
 }  // namespace rendering
 
 /// The one object that the application drives for everything it draws: it owns the scene of one
 /// design (and of the floors around it), builds it from the design's geometry and catalogue
 /// records, and draws it frame by frame in one of six render styles on the application's GL
-/// surface. The building of floors, the loading of items and materials, the passes and the
-/// offscreen pictures are units of their own; this class holds their state and calls them.
+/// surface. The building of floors, the loading of items and materials, picking, the offscreen
+/// pictures and the view settings are units of their own in files of their own; the passes, the
+/// style programs, the background pictures and the other floors are small objects that own
+/// their state, held by this class. docs/architecture.md says where each lives.
 ///
 /// Threads. The constructor, the surface calls, the frame and every setter run on the GL thread.
 /// Download completions run on any thread: they write what a frame reads (nodes, materials, the
 /// item list, the wall records) only while holding the scene lock, which they reach through the
 /// renderer that they hold weakly (a request that never ends must not keep it alive), and they ask
-/// for a frame through `dirty` and `sceneChanged`. GL work that a completion causes is queued with
-/// `postGlTask` and done at the start of the next `render` that has a live surface. Without a live
-/// surface `render` makes no GL call.
+/// for a frame through `markDirty` and `markSceneChanged`. GL work that a completion causes is
+/// queued with `postGlTask` and done at the start of the next `render` that has a live surface.
+/// Without a live surface `render` makes no GL call.
 ///
-/// Lock order: the asset manager's and an item's locks, then the scene lock, then the camera
-/// controller's, then the render queue's mutex; the progress counters and the GL task queue are
-/// leaves. A frame holds the scene lock throughout; its GL tasks run before it is taken.
+/// Locks are taken in the one order that docs/architecture.md gives under "Lock order". A frame
+/// holds the scene lock throughout; its GL tasks run before it is taken.
 ///
 /// Owned through a shared pointer: the completions of its loads reach it through a weak one.
 class FloorplanRenderer : public std::enable_shared_from_this<FloorplanRenderer> {
@@ -151,13 +141,13 @@ public:
     /// `planBounds` with the shown other floors.
     void updateBoundingBox();
     void setXRayWallsEnabled(bool enabled);
-    bool isXRayWallsEnabled() const { return xRayWallsEnabled; }
+    bool isXRayWallsEnabled() const { return xRayWallsEnabled_; }
     void setCeilingsVisible(bool visible);
     bool areCeilingsVisible() const;
     void setFurnitureVisible(bool visible);
     bool isFurnitureVisible() const;
     void setDoorsVisible(bool visible);
-    bool areDoorsVisible() const { return doorsVisible; }
+    bool areDoorsVisible() const { return doorsVisible_; }
     /// The direction towards the sun.
     void setSunPosition(const util::Vec3& direction);
     void setSunShadowsEnabled(bool enabled);
@@ -226,89 +216,153 @@ public:
     /// asked.
     Bytes exportGltf(bool leaveOutFurniture);
 
-    // State read and written by the bridge and the renderer's units.
+    // State. Getters are for the bridge, the renderer's units and tests; what they change goes
+    // through the setters above, which mark dirty what they change.
 
-    /// Advanced by each `setDesign` before its scene is reset; a completion that captured another
-    /// value is dropped. Compared under the scene lock.
-    std::atomic<int> designGeneration{0};
-    int width = 0;  ///< Surface size in pixels.
-    int height = 0;
+    int width() const { return width_; }  ///< Surface size in pixels.
+    int height() const { return height_; }
     /// A frame is needed; set by nearly every change, cleared by `needsRender`. Any thread.
-    std::atomic<bool> dirty{true};
-    float cutHeight = 1000.0f;  ///< Metres; 1000 means no cut.
-    bool xRayWallsEnabled = false;
-    float floorSpacing = 0.0f;  ///< Extra gap between stacked other floors, metres.
+    bool dirty() const { return dirty_; }
+    void markDirty() { dirty_ = true; }
     /// The whole-scene shadow maps must be drawn again. Any thread; cleared by the frame.
-    std::atomic<bool> sceneChanged{false};
+    void markSceneChanged() { sceneChanged_ = true; }
+    float cutHeight() const { return cutHeight_; }  ///< Metres; 1000 means no cut.
+    RenderStyle renderStyle() const { return renderStyle_; }
+    void setRenderStyle(RenderStyle style);
+    /// Whether each frame runs the ambient-occlusion pass and hands its result to the shaded
+    /// styles.
+    bool ambientOcclusionEnabled() const { return ambientOcclusionEnabled_; }
+    void setAmbientOcclusionEnabled(bool enabled);
 
-    std::string backplateUrl;
-    // The passes are the renderer's alone; shared pointers only so that their types may stay
-    // incomplete here.
-    std::shared_ptr<rendering::BackplateRenderer> backplateRenderer;
-    std::shared_ptr<rendering::OutlineRenderer> outlineRenderer;
-    std::shared_ptr<rendering::ItemEditHandle> itemEditHandle;
-    unsigned int environmentTexture = 0;  ///< GL name of the environment map; 0 for none.
-    std::string environmentUrl;
+    const std::string& backplateUrl() const { return backgroundImages_.backplateUrl(); }
+    /// GL name of the environment map; 0 for none.
+    unsigned int environmentTexture() const { return backgroundImages_.environmentTexture(); }
+    const std::string& environmentUrl() const { return backgroundImages_.environmentUrl(); }
 
-    util::BoundingBox planBounds;  ///< Of the current design's plan.
-    util::BoundingBox bounds;      ///< `planBounds` with the shown other floors.
-    RenderStyle renderStyle = RenderStyle::Model;
-    bool ambientOcclusionEnabled = true;
+    const util::BoundingBox& planBounds() const { return planBounds_; }  ///< Of the design's plan.
+    /// Takes `box` as the plan's extent and brings `bounds` up to it.
+    void setPlanBounds(const util::BoundingBox& box);
+    /// `planBounds` with the shown other floors.
+    const util::BoundingBox& bounds() const { return bounds_; }
 
-    std::shared_ptr<data::AssetManager> assetManager;
-    std::shared_ptr<engine::ResourceManager> resourceManager;
+    const std::shared_ptr<data::AssetManager>& assetManager() const { return assetManager_; }
+    const std::shared_ptr<engine::ResourceManager>& resourceManager() const {
+        return resourceManager_;
+    }
     /// The one client that both managers share; material textures and pictures are asked for
     /// through it directly.
-    std::shared_ptr<util::Http> httpClient;
+    const std::shared_ptr<util::Http>& httpClient() const { return httpClient_; }
 
     // The scene. Nodes, items, wall records and materials are guarded by the scene lock.
 
-    std::shared_ptr<scenegraph::Scenegraph> scenegraph;
-    std::shared_ptr<scenegraph::Camera> camera;
-    std::shared_ptr<scenegraph::CameraController> cameraController;
-    std::shared_ptr<rendering::SSAORenderer> ssaoRenderer;
-    std::shared_ptr<scenegraph::Light> sun;
-    std::vector<std::shared_ptr<scenegraph::Light>> lights;  ///< The sun and the flash light.
-    util::Vec4 ambientColor{0.8f, 0.8f, 0.8f, 1.0f};
-    std::shared_ptr<gltf::Material> wallTopMaterial;  ///< Of the cut-section caps.
+    const std::shared_ptr<scenegraph::Scenegraph>& scenegraph() const { return scenegraph_; }
+    const std::shared_ptr<scenegraph::Camera>& camera() const { return camera_; }
+    const std::shared_ptr<scenegraph::CameraController>& cameraController() const {
+        return cameraController_;
+    }
+    const std::shared_ptr<scenegraph::Light>& sun() const { return sun_; }
+    const util::Vec4& ambientColor() const { return ambientColor_; }
 
-    std::shared_ptr<scenegraph::Node> cutSectionNode;  ///< The cap plane, at the cut height.
-    std::shared_ptr<scenegraph::Node> floorplanNode;   ///< Parent of the current design's layers.
-    std::shared_ptr<scenegraph::Node> otherFloorsNode;
-    std::shared_ptr<scenegraph::Node> wallsNode;
-    std::shared_ptr<scenegraph::Node> ceilingsNode;
-    std::shared_ptr<scenegraph::Node> furnitureNode;
-    std::shared_ptr<scenegraph::Node> structuralNode;
-    std::shared_ptr<scenegraph::Node> openingsNode;
+    /// The cap plane, at the cut height.
+    const std::shared_ptr<scenegraph::Node>& cutSectionNode() const { return cutSectionNode_; }
+    /// Parent of the current design's layers.
+    const std::shared_ptr<scenegraph::Node>& floorplanNode() const { return floorplanNode_; }
+    const std::shared_ptr<scenegraph::Node>& otherFloorsNode() const { return otherFloors_.node(); }
+    const std::shared_ptr<scenegraph::Node>& wallsNode() const { return wallsNode_; }
+    const std::shared_ptr<scenegraph::Node>& ceilingsNode() const { return ceilingsNode_; }
+    const std::shared_ptr<scenegraph::Node>& furnitureNode() const { return furnitureNode_; }
+    const std::shared_ptr<scenegraph::Node>& structuralNode() const { return structuralNode_; }
+    const std::shared_ptr<scenegraph::Node>& openingsNode() const { return openingsNode_; }
 
-    std::vector<std::shared_ptr<data::Item>> items;  ///< Items and openings of the design.
-    std::shared_ptr<data::Item> selectedItem;
-    std::map<int, std::shared_ptr<OtherFloorData>> otherFloors;  ///< By floor number.
+    /// Items and openings of the design.
+    const std::vector<std::shared_ptr<data::Item>>& items() const { return items_; }
+    /// Adds a placed item, whose node the caller attaches, to the design's items. Scene lock held.
+    void addItem(std::shared_ptr<data::Item> item);
+    const std::shared_ptr<data::Item>& selectedItem() const { return selectedItem_; }
+    /// By floor number.
+    const std::map<int, std::shared_ptr<OtherFloorData>>& otherFloors() const {
+        return otherFloors_.floors();
+    }
+    /// Shows `floor`, whose node the caller attaches under "otherFloors", as floor number
+    /// `number`, replacing the record of that floor. Scene lock held.
+    void setOtherFloor(int number, std::shared_ptr<OtherFloorData> floor);
 
-    Clock::time_point startTime;
-    Clock::time_point frameTime;  ///< Of the last frame update.
+    Clock::time_point frameTime() const { return frameTime_; }  ///< Of the last frame update.
+    const std::shared_ptr<rendering::RenderQueue>& renderQueue() const { return renderQueue_; }
+    /// Those of the current GL context; empty without one.
+    const StylePrograms& programs() const { return programs_; }
 
-    std::shared_ptr<rendering::RenderQueue> renderQueue;
-    std::unique_ptr<FpsCounter> fpsCounter;  ///< While frame-rate logging is on.
-
-    // Made for each GL context.
-    std::shared_ptr<rendering::ModelShaderProgram> modelProgram;
-    std::shared_ptr<rendering::MetallicRoughnessShaderProgram> metallicRoughnessProgram;
-    std::shared_ptr<rendering::MetallicRoughnessFactorShaderProgram> metallicRoughnessFactorProgram;
-    std::shared_ptr<rendering::NormalShaderProgram> normalProgram;
-    std::shared_ptr<rendering::NormalShaderProgram> normalMapProgram;
-    std::shared_ptr<rendering::ScreenCopyPass> screenCopyPass;
-
-    std::vector<util::Vec4> backgroundColors;
-    bool backgroundHorizontal = false;
-    std::shared_ptr<rendering::GradientBackground> gradientBackground;
-
-    MaterialMap materials;                            ///< Of the current design, by name.
-    std::map<std::string, XRayWallData> wallRecords;  ///< Of the current design, by wall name.
-    bool doorsVisible = true;
-    std::vector<std::shared_ptr<scenegraph::Node>> doorNodes;
+    /// Of the current design, by name.
+    const MaterialMap& materials() const { return materials_; }
+    /// Forgets the design's material `id` while it is still `material`, so that the next design
+    /// that names it asks for it again. Scene lock held.
+    void forgetMaterial(const std::string& id, const std::shared_ptr<gltf::Material>& material);
+    /// Of the current design, by wall name.
+    const std::map<std::string, XRayWallData>& wallRecords() const { return wallRecords_; }
+    /// Adds or replaces the x-ray record of the wall `record.name`. Scene lock held.
+    void setWallRecord(XRayWallData record);
 
 private:
+    /// Advanced by each `setDesign` before its scene is reset; a completion that captured another
+    /// value is dropped. Compared under the scene lock.
+    std::atomic<int> designGeneration_{0};
+    int width_ = 0;
+    int height_ = 0;
+    std::atomic<bool> dirty_{true};
+    float cutHeight_ = 1000.0f;
+    bool xRayWallsEnabled_ = false;
+    std::atomic<bool> sceneChanged_{false};  ///< Cleared by the frame's shadow maps.
+
+    FramePasses passes_;
+    BackgroundImages backgroundImages_;  ///< Scene lock.
+
+    util::BoundingBox planBounds_;
+    util::BoundingBox bounds_;
+    RenderStyle renderStyle_ = RenderStyle::Model;
+    bool ambientOcclusionEnabled_ = true;
+
+    std::shared_ptr<data::AssetManager> assetManager_;
+    std::shared_ptr<engine::ResourceManager> resourceManager_;
+    std::shared_ptr<util::Http> httpClient_;
+
+    std::shared_ptr<scenegraph::Scenegraph> scenegraph_;
+    std::shared_ptr<scenegraph::Camera> camera_;
+    std::shared_ptr<scenegraph::CameraController> cameraController_;
+    std::shared_ptr<scenegraph::Light> sun_;
+    std::vector<std::shared_ptr<scenegraph::Light>> lights_;  ///< The sun and the flash light.
+    util::Vec4 ambientColor_{0.8f, 0.8f, 0.8f, 1.0f};
+    std::shared_ptr<gltf::Material> wallTopMaterial_;  ///< Of the cut-section caps.
+
+    std::shared_ptr<scenegraph::Node> cutSectionNode_;
+    std::shared_ptr<scenegraph::Node> floorplanNode_;
+    OtherFloors otherFloors_;  ///< Under the node "otherFloors".
+    std::shared_ptr<scenegraph::Node> wallsNode_;
+    std::shared_ptr<scenegraph::Node> ceilingsNode_;
+    std::shared_ptr<scenegraph::Node> furnitureNode_;
+    std::shared_ptr<scenegraph::Node> structuralNode_;
+    std::shared_ptr<scenegraph::Node> openingsNode_;
+
+    // Scene lock.
+    std::vector<std::shared_ptr<data::Item>> items_;
+    std::shared_ptr<data::Item> selectedItem_;
+
+    Clock::time_point startTime_;
+    Clock::time_point frameTime_;
+
+    std::shared_ptr<rendering::RenderQueue> renderQueue_;
+    std::unique_ptr<FpsCounter> fpsCounter_;  ///< While frame-rate logging is on.
+    StylePrograms programs_;
+
+    /// The gradient's stops, kept for the gradient of each new context.
+    std::vector<util::Vec4> backgroundColors_;
+    bool backgroundHorizontal_ = false;
+
+    // Scene lock.
+    MaterialMap materials_;
+    std::map<std::string, XRayWallData> wallRecords_;
+    bool doorsVisible_ = true;
+    std::vector<std::shared_ptr<scenegraph::Node>> doorNodes_;
+
     // Frame steps.
     void runGlTasks();
     void drawStyle(int x, int y, int width, int height);
@@ -363,14 +417,6 @@ private:
     /// Marks the download of `url` failed while it is still the one asked for. Any thread.
     void backplateFailed(const std::string& url);
     void environmentFailed(const std::string& url);
-    /// The environment picture, kept so that a new context gets it again. Scene lock.
-    std::shared_ptr<util::Image> environmentImage_;
-    /// The download of `backplateUrl`, or of `environmentUrl`, failed: asking for that URL again
-    /// starts a new one. Scene lock.
-    bool backplateFailed_ = false;
-    bool environmentFailed_ = false;
-    /// Owns `environmentTexture`'s name. GL thread.
-    std::shared_ptr<rendering::gles20::Texture> environmentMap_;
 
     /// True from `onSurfaceCreated` to `onSurfaceDestroyed`. GL thread.
     bool surfaceLive_ = false;

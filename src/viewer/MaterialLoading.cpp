@@ -84,11 +84,11 @@ void textureArrived(const std::shared_ptr<MaterialLoad>& load,
     }
     if (auto renderer = load->renderer.lock()) {
         {
-            const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+            const scenegraph::SceneLock lock = renderer->scenegraph()->lockScene();
             material->khrMaterialsCommon.value().diffuseTexture.texture = texture;
             setColour(*material, kWhite);
         }
-        renderer->dirty = true;
+        renderer->markDirty();
     }
     load->progress->tick();
 }
@@ -101,11 +101,11 @@ void requestTexture(const std::shared_ptr<MaterialLoad>& load, FloorplanRenderer
         LogMessage(LogLevel::Error) << "Failed to load material texture: " << url;
         progress->tick();
     };
-    if (!renderer.httpClient) {
+    if (!renderer.httpClient()) {
         failed();
         return;
     }
-    renderer.httpClient->get(
+    renderer.httpClient()->get(
         url,
         [load, material, texture](const std::vector<unsigned char>& bytes) {
             textureArrived(load, material, texture, bytes);
@@ -126,7 +126,7 @@ void materialArrived(const std::shared_ptr<MaterialLoad>& load, const engine::Ma
     const std::shared_ptr<FloorplanRenderer> renderer = load->renderer.lock();
     if (!renderer) return;
     {
-        const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+        const scenegraph::SceneLock lock = renderer->scenegraph()->lockScene();
         if (!record.name.empty()) material->extras["kv_name"] = gltf::stringExtra(record.name);
         if (!record.className.empty()) {
             material->extras["kv_class_name"] = gltf::stringExtra(record.className);
@@ -137,8 +137,8 @@ void materialArrived(const std::shared_ptr<MaterialLoad>& load, const engine::Ma
                                                                          tileScale(record.height)};
         }
     }
-    renderer->sceneChanged = true;
-    renderer->dirty = true;
+    renderer->markSceneChanged();
+    renderer->markDirty();
     if (!record.texture.empty()) requestTexture(load, *renderer, material, record.texture);
 }
 
@@ -154,7 +154,7 @@ void queryEnded(const std::shared_ptr<MaterialLoad>& load) {
     if (auto renderer = load->renderer.lock()) {
         bool changed = false;
         {
-            const scenegraph::SceneLock lock = renderer->scenegraph->lockScene();
+            const scenegraph::SceneLock lock = renderer->scenegraph()->lockScene();
             for (const std::string& id : load->ids) {
                 const auto it = load->materials.find(id);
                 if (answered.count(id) || it == load->materials.end() || !it->second ||
@@ -162,16 +162,13 @@ void queryEnded(const std::shared_ptr<MaterialLoad>& load) {
                     continue;
                 }
                 setColour(*it->second, kWhite);
-                const auto kept = renderer->materials.find(id);
-                if (kept != renderer->materials.end() && kept->second == it->second) {
-                    renderer->materials.erase(kept);
-                }
+                renderer->forgetMaterial(id, it->second);
                 changed = true;
             }
         }
         if (changed) {
-            renderer->sceneChanged = true;
-            renderer->dirty = true;
+            renderer->markSceneChanged();
+            renderer->markDirty();
         }
     }
     load->progress->tick();
@@ -187,9 +184,15 @@ void FloorplanRenderer::loadMaterials(const std::vector<std::string>& ids, Mater
     load->ids = ids;
     load->progress = progress;
     progress->addTotal(1);  // the query, finished when it has ended
-    resourceManager->fetchMaterialInfo(
+    resourceManager_->fetchMaterialInfo(
         ids, [load](const engine::Material& record) { materialArrived(load, record); },
         [load] { queryEnded(load); });
+}
+
+void FloorplanRenderer::forgetMaterial(const std::string& id,
+                                       const std::shared_ptr<gltf::Material>& material) {
+    const auto kept = materials_.find(id);
+    if (kept != materials_.end() && kept->second == material) materials_.erase(kept);
 }
 
 }  // namespace kv::viewer

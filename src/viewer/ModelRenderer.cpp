@@ -37,23 +37,23 @@ util::BoundingBox toPlanFrame(const util::BoundingBox& world) {
 }  // namespace
 
 ModelRenderer::ModelRenderer()
-    : modelNode(std::make_shared<scenegraph::Node>("glTF")),
-      scenegraph(std::make_shared<scenegraph::Scenegraph>()),
-      camera(std::make_shared<scenegraph::Camera>("camera")),
-      startTime(Clock::now()),
-      frameTime(startTime),
-      renderQueue(std::make_shared<rendering::RenderQueue>()) {
-    scenegraph->addListener(renderQueue.get());
+    : modelNode_(std::make_shared<scenegraph::Node>("glTF")),
+      scenegraph_(std::make_shared<scenegraph::Scenegraph>()),
+      camera_(std::make_shared<scenegraph::Camera>("camera")),
+      startTime_(Clock::now()),
+      frameTime_(startTime_),
+      renderQueue_(std::make_shared<rendering::RenderQueue>()) {
+    scenegraph_->addListener(renderQueue_.get());
     auto sun = std::make_shared<scenegraph::Light>("sun", kSunPosition, kSunColour);
     sun->castShadows = true;
-    lights.push_back(sun);
-    scenegraph->addNode(camera);
-    scenegraph->addNode(modelNode);
-    scenegraph->addNode(sun);
+    lights_.push_back(sun);
+    scenegraph_->addNode(camera_);
+    scenegraph_->addNode(modelNode_);
+    scenegraph_->addNode(sun);
 }
 
 ModelRenderer::~ModelRenderer() {
-    scenegraph->removeListener(renderQueue.get());
+    scenegraph_->removeListener(renderQueue_.get());
 }
 
 void ModelRenderer::onSurfaceCreated() {
@@ -62,18 +62,18 @@ void ModelRenderer::onSurfaceCreated() {
     rendering::gles20::GlContext::contextCreated();
     surfaceLive_ = true;
     util::LogMessage(util::LogLevel::Debug) << "onSurfaceCreated()";
-    modelProgram = std::make_shared<rendering::ModelShaderProgram>();
-    gradientBackground = std::make_unique<rendering::GradientBackground>();
-    gradientBackground->setColors(backgroundColors, backgroundHorizontal);
+    modelProgram_ = std::make_shared<rendering::ModelShaderProgram>();
+    gradientBackground_ = std::make_unique<rendering::GradientBackground>();
+    gradientBackground_->setColors(backgroundColors_, backgroundHorizontal_);
 }
 
 void ModelRenderer::onSurfaceChanged(int newWidth, int newHeight) {
-    width = newWidth;
-    height = newHeight;
+    width_ = newWidth;
+    height_ = newHeight;
     util::LogMessage(util::LogLevel::Debug)
-        << "onSurfaceChanged(" << width << ", " << height << ")";
-    const auto lock = scenegraph->lockScene();
-    fitCameraToSurface(*camera, cameraController.get(), kFieldOfViewDegrees, width, height);
+        << "onSurfaceChanged(" << width_ << ", " << height_ << ")";
+    const auto lock = scenegraph_->lockScene();
+    fitCameraToSurface(*camera_, cameraController_.get(), kFieldOfViewDegrees, width_, height_);
 }
 
 void ModelRenderer::onSurfaceDestroyed() {
@@ -82,59 +82,60 @@ void ModelRenderer::onSurfaceDestroyed() {
 }
 
 void ModelRenderer::releaseContextObjects() {
-    abandonContext(*scenegraph, *renderQueue, lights);
+    abandonContext(*scenegraph_, *renderQueue_, lights_);
     surfaceLive_ = false;
 }
 
 void ModelRenderer::render() {
-    if (!surfaceLive_ || width < 1 || height < 1) return;
+    if (!surfaceLive_ || width_ < 1 || height_ < 1) return;
     rendering::gles20::GlName::deleteOrphans();
 
-    const auto lock = scenegraph->lockScene();
-    frameTime = Clock::now();
-    const int elapsedMs = millisecondsBetween(startTime, frameTime);
-    if (cameraController) cameraController->apply(camera, elapsedMs);
-    scenegraph->update(elapsedMs);
+    const auto lock = scenegraph_->lockScene();
+    frameTime_ = Clock::now();
+    const int elapsedMs = millisecondsBetween(startTime_, frameTime_);
+    if (cameraController_) cameraController_->apply(camera_, elapsedMs);
+    scenegraph_->update(elapsedMs);
 
     // The Model program samples both maps of a light that casts shadows.
-    const util::BoundingBox box = toPlanFrame(scenegraph->getBoundingBox(modelNode));
-    for (const auto& light : lights) {
+    const util::BoundingBox box = toPlanFrame(scenegraph_->getBoundingBox(modelNode_));
+    for (const auto& light : lights_) {
         if (!light->castShadows) continue;
         ensureShadowMaps(light);
-        light->viewShadowMap->render(box, camera, renderQueue);
-        light->sceneShadowMap->render(box, nullptr, renderQueue);
+        light->viewShadowMap->render(box, camera_, renderQueue_);
+        light->sceneShadowMap->render(box, nullptr, renderQueue_);
     }
 
     rendering::gles20::Framebuffer::getDefault()->bind();
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, width_, height_);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gradientBackground->draw();
+    gradientBackground_->draw();
 
-    modelProgram->use();
-    modelProgram->setViewport(0, 0, width, height);
-    modelProgram->setLights(camera, ambientColor.xyz(), lights, nullptr);
-    renderQueue->render(camera, modelProgram, false, false);
+    modelProgram_->use();
+    modelProgram_->setViewport(0, 0, width_, height_);
+    modelProgram_->setLights(camera_, ambientColor_.xyz(), lights_, nullptr);
+    renderQueue_->render(camera_, modelProgram_, false, false);
 }
 
 void ModelRenderer::setBackgroundGradient(const std::vector<util::Vec4>& colours, bool horizontal) {
-    if (&colours != &backgroundColors) backgroundColors = colours;
-    backgroundHorizontal = horizontal;
-    if (gradientBackground) gradientBackground->setColors(backgroundColors, backgroundHorizontal);
+    if (&colours != &backgroundColors_) backgroundColors_ = colours;
+    backgroundHorizontal_ = horizontal;
+    if (gradientBackground_)
+        gradientBackground_->setColors(backgroundColors_, backgroundHorizontal_);
 }
 
 void ModelRenderer::setCameraController(std::shared_ptr<scenegraph::CameraController> controller) {
-    cameraController = std::move(controller);
+    cameraController_ = std::move(controller);
 }
 
 void ModelRenderer::setModel(const std::shared_ptr<gltf::GlTF>& model) {
-    const auto lock = scenegraph->lockScene();
-    scenegraph->removeNode(modelNode);
-    modelNode = std::make_shared<scenegraph::Node>("glTF");
-    scenegraph->addNode(modelNode);
+    const auto lock = scenegraph_->lockScene();
+    scenegraph_->removeNode(modelNode_);
+    modelNode_ = std::make_shared<scenegraph::Node>("glTF");
+    scenegraph_->addNode(modelNode_);
     if (!model || !model->scene) return;
     for (const auto& root : model->scene->nodes) {
-        if (root) buildNode(modelNode, root);
+        if (root) buildNode(modelNode_, root);
     }
 }
 
@@ -145,7 +146,7 @@ void ModelRenderer::buildNode(const std::shared_ptr<scenegraph::Node>& parent,
     // A mirrored node is drawn with the other winding, so that it shows its outside.
     node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
     node->markDirty();
-    scenegraph->addNode(node, parent);
+    scenegraph_->addNode(node, parent);
     // The content makes the node's children itself, one for each of its children.
     node->setGltfNode(content);
 }

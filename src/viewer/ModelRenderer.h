@@ -58,24 +58,34 @@ public:
     void buildNode(const std::shared_ptr<scenegraph::Node>& parent,
                    const std::shared_ptr<gltf::Node>& content);
 
-    int width = 0;  ///< Surface size in pixels.
-    int height = 0;
-    std::shared_ptr<scenegraph::Node> modelNode;
-    std::shared_ptr<scenegraph::Scenegraph> scenegraph;
-    std::shared_ptr<scenegraph::Camera> camera;
-    std::shared_ptr<scenegraph::CameraController> cameraController;
-    std::vector<std::shared_ptr<scenegraph::Light>> lights;  ///< The sun.
-    util::Vec4 ambientColor{0.85f, 0.85f, 0.85f, 1.0f};
-    Clock::time_point startTime;
-    Clock::time_point frameTime;  ///< Of the last frame.
-    std::shared_ptr<rendering::RenderQueue> renderQueue;
-    std::shared_ptr<rendering::ModelShaderProgram> modelProgram;
-    std::vector<util::Vec4> backgroundColors{{1.0f, 1.0f, 1.0f, 1.0f}};
-    bool backgroundHorizontal = false;
-    std::unique_ptr<rendering::GradientBackground> gradientBackground;
+    int width() const { return width_; }  ///< Surface size in pixels.
+    int height() const { return height_; }
+    const std::shared_ptr<scenegraph::Node>& modelNode() const { return modelNode_; }
+    const std::shared_ptr<scenegraph::Scenegraph>& scenegraph() const { return scenegraph_; }
+    const std::shared_ptr<scenegraph::Camera>& camera() const { return camera_; }
+    /// The sun.
+    const std::vector<std::shared_ptr<scenegraph::Light>>& lights() const { return lights_; }
+    Clock::time_point frameTime() const { return frameTime_; }  ///< Of the last frame.
+    const std::shared_ptr<rendering::RenderQueue>& renderQueue() const { return renderQueue_; }
 
 private:
     void releaseContextObjects();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::shared_ptr<scenegraph::Node> modelNode_;
+    std::shared_ptr<scenegraph::Scenegraph> scenegraph_;
+    std::shared_ptr<scenegraph::Camera> camera_;
+    std::shared_ptr<scenegraph::CameraController> cameraController_;
+    std::vector<std::shared_ptr<scenegraph::Light>> lights_;
+    util::Vec4 ambientColor_{0.85f, 0.85f, 0.85f, 1.0f};
+    Clock::time_point startTime_;
+    Clock::time_point frameTime_;
+    std::shared_ptr<rendering::RenderQueue> renderQueue_;
+    std::shared_ptr<rendering::ModelShaderProgram> modelProgram_;
+    std::vector<util::Vec4> backgroundColors_{{1.0f, 1.0f, 1.0f, 1.0f}};
+    bool backgroundHorizontal_ = false;
+    std::unique_ptr<rendering::GradientBackground> gradientBackground_;
 
     /// True from `onSurfaceCreated` to `onSurfaceDestroyed`.
     bool surfaceLive_ = false;

@@ -41,24 +41,24 @@ FloorplanRenderer::Bytes FloorplanRenderer::renderOffscreen(
     }
     if (!offscreenSizeAllowed(pictureWidth, pictureHeight)) return {};
     rendering::gles20::GlName::deleteOrphans();
-    const auto lock = scenegraph->lockScene();
+    const auto lock = scenegraph_->lockScene();
 
-    BorrowedView kept{camera, cameraController, ambientOcclusionEnabled, selectedItem};
-    ambientOcclusionEnabled = false;
-    cameraController = std::move(controller);
-    selectedItem.reset();
-    camera = std::make_shared<scenegraph::Camera>("other_camera");
-    camera->setPerspective(kFieldOfViewDegrees,
-                           static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight),
-                           kNearPlane, kFarPlane);
-    if (cameraController) cameraController->apply(camera, 0);
-    camera->update(nullptr, false, 0);
+    BorrowedView kept{camera_, cameraController_, ambientOcclusionEnabled_, selectedItem_};
+    ambientOcclusionEnabled_ = false;
+    cameraController_ = std::move(controller);
+    selectedItem_.reset();
+    camera_ = std::make_shared<scenegraph::Camera>("other_camera");
+    camera_->setPerspective(kFieldOfViewDegrees,
+                            static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight),
+                            kNearPlane, kFarPlane);
+    if (cameraController_) cameraController_->apply(camera_, 0);
+    camera_->update(nullptr, false, 0);
 
     // A picture is drawn whole: every texture uploads in it, whatever the budget of a frame.
-    renderQueue->beginFrame(SIZE_MAX);
+    renderQueue_->beginFrame(SIZE_MAX);
     update();
     // The x-ray walls of the first update were chosen for the camera before it.
-    if (xRayWallsEnabled) update();
+    if (xRayWallsEnabled_) update();
     renderShadowMaps();
 
     const GLenum format = clearColour.w == 1.0f ? GL_RGB : GL_RGBA;
@@ -81,12 +81,12 @@ FloorplanRenderer::Bytes FloorplanRenderer::renderOffscreen(
         rendering::gles20::Framebuffer::getDefault()->bind();
     }
 
-    selectedItem = std::move(kept.selection);
-    camera = std::move(kept.camera);
-    ambientOcclusionEnabled = kept.ambientOcclusion;
-    cameraController = std::move(kept.controller);
-    if (xRayWallsEnabled) update();
-    glViewport(0, 0, width, height);
+    selectedItem_ = std::move(kept.selection);
+    camera_ = std::move(kept.camera);
+    ambientOcclusionEnabled_ = kept.ambientOcclusion;
+    cameraController_ = std::move(kept.controller);
+    if (xRayWallsEnabled_) update();
+    glViewport(0, 0, width_, height_);
     return picture;
 }
 

@@ -7,6 +7,8 @@
 // which is decided under the scene lock together with the writes they lead to, and its progress
 // still balances.
 
+#include "viewer/OtherFloors.h"
+
 #include <cmath>
 #include <utility>
 
@@ -125,13 +127,13 @@ void placeFloorItems(
     if (!self) return;
     std::vector<std::shared_ptr<data::Item>> placed;
     {
-        const auto lock = self->scenegraph->lockScene();
+        const auto lock = self->scenegraph()->lockScene();
         // A floor that was replaced or cleared hangs under "otherFloors" no more.
-        if (load.floor->node->getParent() != self->otherFloorsNode) return;
+        if (load.floor->node->getParent() != self->otherFloorsNode()) return;
         for (const auto& object : objects) {
             if (!object) continue;
             auto item = std::make_shared<data::Item>(*object, asset);
-            self->scenegraph->addNode(item->node, parentOf(object));
+            self->scenegraph()->addNode(item->node, parentOf(object));
             load.floor->items.push_back(item);
             placed.push_back(std::move(item));
         }
@@ -139,11 +141,10 @@ void placeFloorItems(
     load.progress->addTotal(static_cast<int>(placed.size()));
     const std::weak_ptr<FloorplanRenderer> weakSelf = self;
     for (const auto& item : placed) {
-        item->loadAsset(self->assetManager, self->resourceManager,
+        item->loadAsset(self->assetManager(), self->resourceManager(),
                         [weakSelf, progress = load.progress] {
                             progress->tick();
-                            if (const auto renderer = weakSelf.lock())
-                                renderer->sceneChanged = true;
+                            if (const auto renderer = weakSelf.lock()) renderer->markSceneChanged();
                         });
     }
 }
@@ -193,48 +194,46 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     MaterialMap knownMaterials;
     XRayTable oldTable;
     {
-        const auto lock = scenegraph->lockScene();
-        knownMaterials = materials;
-        const auto replaced = otherFloors.find(floor);
-        if (replaced != otherFloors.end() && replaced->second) {
-            scenegraph->removeNode(replaced->second->node);
+        const auto lock = scenegraph_->lockScene();
+        knownMaterials = materials_;
+        if (const auto replaced = otherFloors_.floor(floor)) {
+            scenegraph_->removeNode(replaced->node);
             // The walls' table holds the replaced floor too; left alone while x-ray walls are
             // off, it would keep that floor alive. It is made again at the next x-ray frame.
             std::swap(oldTable, xRayTable_);
         }
-        // The strips fill the slab's gap only while the floors touch.
-        nodes.filler->ownVisible = !(floorSpacing > kTouchingSpacing);
-        if (nodes.ceilings->ownVisible != ceilingsNode->ownVisible) {
-            nodes.ceilings->ownVisible = ceilingsNode->ownVisible;
+        nodes.filler->ownVisible = otherFloors_.fillersShown();
+        if (nodes.ceilings->ownVisible != ceilingsNode_->ownVisible) {
+            nodes.ceilings->ownVisible = ceilingsNode_->ownVisible;
             nodes.ceilings->markDirty();
         }
-        scenegraph->addNode(data->node, otherFloorsNode);
-        nodes.hangUnder(*scenegraph, data->node);
+        scenegraph_->addNode(data->node, otherFloors_.node());
+        nodes.hangUnder(*scenegraph_, data->node);
         data->node->extras["kv_design_id"] = gltf::intExtra(design.id);
         data->node->extras["kv_design_name"] = gltf::stringExtra(design.name);
     }
 
-    FloorBuilder builder(design, *scenegraph, {nodes.walls, nodes.ceilings, nodes.openings},
-                         knownMaterials, wallTopMaterial);
+    FloorBuilder builder(design, *scenegraph_, {nodes.walls, nodes.ceilings, nodes.openings},
+                         knownMaterials, wallTopMaterial_);
     buildFloor(builder, design, storeyHeight, nodes);
 
     load->itemGroups = builder.itemGroups();
     load->openingGroups = builder.openingGroups();
     load->openingWallNodes = builder.openingWallNodes();
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         data->bounds = builder.bounds();
         for (const auto& [wallName, record] : builder.wallRecords()) {
             data->wallRecords.push_back(record);
         }
-        otherFloors[floor] = data;
+        otherFloors_.set(floor, data);
     }
 
     load->progress->addTotal(1);
-    resourceManager->fetchAssetInfo(
+    resourceManager_->fetchAssetInfo(
         builder.itemIds(), [load](const engine::Asset& asset) { receiveFloorAsset(*load, asset); },
         [load] { load->progress->tick(); });
-    resourceManager->fetchSliceAssets(builder.openingIds(), [load](const engine::Asset& asset) {
+    resourceManager_->fetchSliceAssets(builder.openingIds(), [load](const engine::Asset& asset) {
         receiveFloorOpening(*load, asset);
     });
     loadMaterials(builder.materialIdsToLoad(), builder.materials(), load->progress);
@@ -245,66 +244,116 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
 
 void FloorplanRenderer::layoutOtherFloors() {
     {
-        const auto lock = scenegraph->lockScene();
-        float y = 0.0f;
-        for (auto entry = otherFloors.rbegin(); entry != otherFloors.rend(); ++entry) {
-            const auto& floor = entry->second;
-            y -= (floor->height + kSlabThickness) + floorSpacing;
-            floor->node->resetTransform();
-            floor->node->translate({0.0f, y, 0.0f});
-        }
+        const auto lock = scenegraph_->lockScene();
+        otherFloors_.layout();
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 void FloorplanRenderer::setFloorSpacing(float spacing) {
-    if (spacing == floorSpacing) return;
-    const bool fillersShown = !(spacing > kTouchingSpacing);
     {
-        const auto lock = scenegraph->lockScene();
-        for (const auto& [number, floor] : otherFloors) {
-            if (floor->fillerNode->ownVisible == fillersShown) continue;
-            floor->fillerNode->ownVisible = fillersShown;
-            floor->fillerNode->markDirty();
-        }
-        floorSpacing = spacing;
+        const auto lock = scenegraph_->lockScene();
+        if (!otherFloors_.setSpacing(spacing)) return;
     }
     layoutOtherFloors();
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setOtherFloorsVisible(bool visible) {
     {
-        const auto lock = scenegraph->lockScene();
-        if (otherFloorsNode->ownVisible == visible) return;
-        otherFloorsNode->setShown(visible);
+        const auto lock = scenegraph_->lockScene();
+        const auto& node = otherFloors_.node();
+        if (node->ownVisible == visible) return;
+        node->setShown(visible);
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 bool FloorplanRenderer::areOtherFloorsVisible() const {
-    const auto lock = scenegraph->lockScene();
-    return otherFloorsNode->isVisible(false);
+    const auto lock = scenegraph_->lockScene();
+    return otherFloors_.node()->isVisible(false);
 }
 
 void FloorplanRenderer::clearOtherFloors() {
     std::map<int, std::shared_ptr<OtherFloorData>> dropped;
     XRayTable oldTable;
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         std::swap(oldTable, xRayTable_);
-        const bool shown = otherFloorsNode->ownVisible;
-        scenegraph->removeNode(otherFloorsNode);
-        otherFloorsNode = std::make_shared<Node>("otherFloors");
-        scenegraph->addNode(otherFloorsNode);
-        dropped.swap(otherFloors);
-        otherFloorsNode->setShown(shown);
+        dropped = otherFloors_.clear(*scenegraph_);
     }
     updateBoundingBox();
-    sceneChanged = true;
+    sceneChanged_ = true;
     // The dropped floors and the table that held them die here, outside the lock.
+}
+
+OtherFloors::OtherFloors(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+
+std::shared_ptr<OtherFloorData> OtherFloors::floor(int number) const {
+    const auto found = floors_.find(number);
+    return found != floors_.end() ? found->second : nullptr;
+}
+
+void OtherFloors::set(int number, std::shared_ptr<OtherFloorData> floor) {
+    floors_[number] = std::move(floor);
+}
+
+bool OtherFloors::setSpacing(float spacing) {
+    if (spacing == spacing_) return false;
+    spacing_ = spacing;
+    const bool shown = fillersShown();
+    for (const auto& [number, floor] : floors_) {
+        if (floor->fillerNode->ownVisible == shown) continue;
+        floor->fillerNode->ownVisible = shown;
+        floor->fillerNode->markDirty();
+    }
+    return true;
+}
+
+bool OtherFloors::fillersShown() const {
+    return !(spacing_ > kTouchingSpacing);
+}
+
+void OtherFloors::layout() {
+    float y = 0.0f;
+    for (auto entry = floors_.rbegin(); entry != floors_.rend(); ++entry) {
+        const auto& floor = entry->second;
+        y -= (floor->height + kSlabThickness) + spacing_;
+        floor->node->resetTransform();
+        floor->node->translate({0.0f, y, 0.0f});
+    }
+}
+
+void OtherFloors::extendBounds(util::BoundingBox& box) const {
+    if (!node_->ownVisible) return;
+    float offset = 0;
+    for (auto floor = floors_.rbegin(); floor != floors_.rend(); ++floor) {
+        const OtherFloorData& data = *floor->second;
+        offset -= data.height + kSlabThickness + spacing_;
+        if (data.bounds.empty) continue;
+        box.extend(data.bounds.min + util::Vec3{0, offset, 0});
+        box.extend(data.bounds.max + util::Vec3{0, offset, 0});
+    }
+    for (const auto& [number, floor] : floors_) box.extend(floor->bounds);
+}
+
+void OtherFloors::setCeilingsShown(bool shown) {
+    for (const auto& [number, floor] : floors_) {
+        if (floor->ceilingsNode) floor->ceilingsNode->setShown(shown);
+    }
+}
+
+std::map<int, std::shared_ptr<OtherFloorData>> OtherFloors::clear(scenegraph::Scenegraph& scene) {
+    const bool shown = node_->ownVisible;
+    scene.removeNode(node_);
+    node_ = std::make_shared<Node>("otherFloors");
+    scene.addNode(node_);
+    std::map<int, std::shared_ptr<OtherFloorData>> dropped;
+    dropped.swap(floors_);
+    node_->setShown(shown);
+    return dropped;
 }
 
 }  // namespace kv::viewer

@@ -31,12 +31,12 @@ util::Vec4 lerp(const util::Vec4& a, const util::Vec4& b, float t) {
 
 bool FloorplanRenderer::screenRay(float x, float y, util::Vec4& nearPoint,
                                   util::Vec4& farPoint) const {
-    const float nx = 2.0f * x / static_cast<float>(width) - 1.0f;
-    const float ny = 1.0f - 2.0f * y / static_cast<float>(height);
+    const float nx = 2.0f * x / static_cast<float>(width_) - 1.0f;
+    const float ny = 1.0f - 2.0f * y / static_cast<float>(height_);
     util::Mat4 inverse;
     {
-        const auto lock = scenegraph->lockScene();
-        inverse = util::Mat4::inverse(camera->projection * camera->view);
+        const auto lock = scenegraph_->lockScene();
+        inverse = util::Mat4::inverse(camera_->projection * camera_->view);
     }
     const util::Vec4 nearClip = inverse * util::Vec4{nx, ny, -1.0f, 1.0f};
     const util::Vec4 farClip = inverse * util::Vec4{nx, ny, 1.0f, 1.0f};
@@ -67,15 +67,15 @@ bool FloorplanRenderer::hitTest(const util::Vec4& nearPoint, const util::Vec4& f
     std::shared_ptr<data::Item> candidate;
     float best = FLT_MAX;
     {
-        const auto lock = scenegraph->lockScene();
+        const auto lock = scenegraph_->lockScene();
         // Walls only block the ray; they are never the answer. Only what is shown blocks: with
         // grouped wall parts, x-ray walls hide a piece inside the wall's group node.
-        for (const auto& wall : wallsNode->children()) {
+        for (const auto& wall : wallsNode_->children()) {
             if (!wall->isVisible(true)) continue;
             const scenegraph::Node::PickResult shown = wall->pick(from, to);
             if (shown.hit) best = std::min(best, shown.distance);
         }
-        for (const auto& placed : items) {
+        for (const auto& placed : items_) {
             if (!placed->node->isVisible(true)) continue;
             float distance = FLT_MAX;
             if (placed->node->intersect(from, to, &distance, true) && distance < best) {
@@ -103,27 +103,27 @@ bool FloorplanRenderer::pick(float x, float y, std::shared_ptr<data::Item>& item
 }
 
 void FloorplanRenderer::selectItem(std::shared_ptr<data::Item> item) {
-    const auto lock = scenegraph->lockScene();
-    if (item == selectedItem) return;
-    selectedItem = std::move(item);
-    dirty = true;
+    const auto lock = scenegraph_->lockScene();
+    if (item == selectedItem_) return;
+    selectedItem_ = std::move(item);
+    dirty_ = true;
 }
 
 void FloorplanRenderer::removeItem(const std::shared_ptr<data::Item>& item) {
     if (!item) return;
     std::shared_ptr<data::Item> removed;
     {
-        const auto lock = scenegraph->lockScene();
-        if (item == selectedItem) selectedItem.reset();
-        scenegraph->removeNode(item->node);
-        const auto found = std::find(items.begin(), items.end(), item);
-        if (found != items.end()) {
+        const auto lock = scenegraph_->lockScene();
+        if (item == selectedItem_) selectedItem_.reset();
+        scenegraph_->removeNode(item->node);
+        const auto found = std::find(items_.begin(), items_.end(), item);
+        if (found != items_.end()) {
             removed = std::move(*found);
-            items.erase(found);
+            items_.erase(found);
         }
     }
-    dirty = true;
-    sceneChanged = true;
+    dirty_ = true;
+    sceneChanged_ = true;
 }
 
 }  // namespace kv::viewer

@@ -15,7 +15,6 @@
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
-#include "viewer/RendererPasses.h"
 #include "viewer/RendererSurface.h"
 
 namespace kv::viewer {
@@ -28,13 +27,13 @@ constexpr GLuint kAllStencilBits = 255;
 }  // namespace
 
 void FloorplanRenderer::render() {
-    if (!surfaceLive_ || width < 1 || height < 1) return;
+    if (!surfaceLive_ || width_ < 1 || height_ < 1) return;
     rendering::gles20::GlName::deleteOrphans();
     runGlTasks();
 
     // A frame reads the whole scene; completions wait until it is drawn.
-    const auto lock = scenegraph->lockScene();
-    renderQueue->beginFrame();
+    const auto lock = scenegraph_->lockScene();
+    renderQueue_->beginFrame();
     update();
     renderShadowMaps();
     rendering::gles20::Framebuffer::getDefault()->bind();
@@ -42,39 +41,39 @@ void FloorplanRenderer::render() {
     glClearColor(0, 0, 0, 0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    renderScene(0, 0, static_cast<float>(width), static_cast<float>(height), true);
+    renderScene(0, 0, static_cast<float>(width_), static_cast<float>(height_), true);
     // Pictures left for later come in the next frame, and so do the shadows of what came in now.
-    if (renderQueue->wantsAnotherFrame()) {
-        sceneChanged = true;
-        dirty = true;
+    if (renderQueue_->wantsAnotherFrame()) {
+        sceneChanged_ = true;
+        dirty_ = true;
     }
 }
 
 void FloorplanRenderer::update() {
-    frameTime = Clock::now();
-    const int elapsedMs = millisecondsBetween(startTime, frameTime);
-    const auto lock = scenegraph->lockScene();
-    if (cameraController) cameraController->apply(camera, elapsedMs);
-    scenegraph->update(elapsedMs);
+    frameTime_ = Clock::now();
+    const int elapsedMs = millisecondsBetween(startTime_, frameTime_);
+    const auto lock = scenegraph_->lockScene();
+    if (cameraController_) cameraController_->apply(camera_, elapsedMs);
+    scenegraph_->update(elapsedMs);
 
     bool changed = false;
-    for (const auto& door : doorNodes) {
-        if (door->ownVisible == doorsVisible) continue;
-        door->ownVisible = doorsVisible;
+    for (const auto& door : doorNodes_) {
+        if (door->ownVisible == doorsVisible_) continue;
+        door->ownVisible = doorsVisible_;
         door->markDirty();
         changed = true;
     }
-    if (xRayWallsEnabled) {
-        const util::Vec4 position = camera->worldMatrix * util::Vec4{0, 0, 0, 1};
+    if (xRayWallsEnabled_) {
+        const util::Vec4 position = camera_->worldMatrix * util::Vec4{0, 0, 0, 1};
         const util::Vec2 planPoint{-position.x, -position.z};
         changed |= updateXRayWalls(planPoint);
     }
     // What the doors and walls changed is drawn in this frame, not the next.
-    if (changed) scenegraph->update(elapsedMs);
+    if (changed) scenegraph_->update(elapsedMs);
 }
 
 void FloorplanRenderer::renderShadowMaps() {
-    for (const auto& light : lights) {
+    for (const auto& light : lights_) {
         if (!light->castShadows) {
             light->viewShadowMap.reset();
             light->sceneShadowMap.reset();
@@ -82,14 +81,14 @@ void FloorplanRenderer::renderShadowMaps() {
         }
         if (ensureShadowMaps(light)) {
             glBindTexture(GL_TEXTURE_2D, 0);
-            sceneChanged = true;
+            sceneChanged_ = true;
         }
-        light->viewShadowMap->render(bounds, camera, renderQueue);
-        if (sceneChanged) light->sceneShadowMap->render(bounds, nullptr, renderQueue);
+        light->viewShadowMap->render(bounds_, camera_, renderQueue_);
+        if (sceneChanged_) light->sceneShadowMap->render(bounds_, nullptr, renderQueue_);
     }
-    sceneChanged = false;
-    if (ambientOcclusionEnabled || renderStyle == RenderStyle::AmbientOcclusion) {
-        renderAmbientOcclusion(*this);
+    sceneChanged_ = false;
+    if (ambientOcclusionEnabled_ || renderStyle_ == RenderStyle::AmbientOcclusion) {
+        passes_.renderAmbientOcclusion(camera_, renderQueue_);
     }
 }
 
@@ -99,19 +98,19 @@ void FloorplanRenderer::renderScene(float x, float y, float sceneWidth, float sc
     const int bottom = static_cast<int>(y);
     const int w = static_cast<int>(sceneWidth);
     const int h = static_cast<int>(sceneHeight);
-    const auto lock = scenegraph->lockScene();
+    const auto lock = scenegraph_->lockScene();
     glViewport(left, bottom, w, h);
-    if (background) drawBackground(*this);
+    if (background) passes_.drawBackground(camera_);
     drawStyle(left, bottom, w, h);
-    if (selectedItem) {
+    if (selectedItem_) {
         // The style's pass may have changed the blending; the overlays blend as in every style.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        drawSelection(*this, left, bottom, w, h);
+        passes_.drawSelection(selectedItem_, camera_, left, bottom, w, h);
     }
-    if (fpsCounter) {
-        fpsCounter->frame(
-            static_cast<int>(renderQueue->opaqueCount() + renderQueue->transparentCount()));
+    if (fpsCounter_) {
+        fpsCounter_->frame(
+            static_cast<int>(renderQueue_->opaqueCount() + renderQueue_->transparentCount()));
     }
 }
 
@@ -119,39 +118,50 @@ void FloorplanRenderer::drawStyle(int x, int y, int w, int h) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glStencilMask(kAllStencilBits);
-    const auto occlusion = ambientOcclusionEnabled ? ambientOcclusionTexture(*this) : nullptr;
-    switch (renderStyle) {
+    const auto occlusion = ambientOcclusionEnabled_ ? passes_.ambientOcclusionTexture() : nullptr;
+    switch (renderStyle_) {
     case RenderStyle::Model:
-        modelProgram->use();
-        modelProgram->setViewport(x, y, w, h);
-        modelProgram->setLights(camera, ambientColor.xyz(), lights, occlusion);
-        renderQueue->render(camera, modelProgram, false, false);
+        programs_.modelProgram->use();
+        programs_.modelProgram->setViewport(x, y, w, h);
+        programs_.modelProgram->setLights(camera_, ambientColor_.xyz(), lights_, occlusion);
+        renderQueue_->render(camera_, programs_.modelProgram, false, false);
         break;
     case RenderStyle::MetallicRoughness:
-        metallicRoughnessProgram->use();
-        metallicRoughnessProgram->setViewport(x, y, w, h);
-        metallicRoughnessProgram->setLights(camera, ambientColor.xyz(), lights, occlusion,
-                                            environmentTexture, true);
-        renderQueue->render(camera, metallicRoughnessProgram, false, false);
+        programs_.metallicRoughnessProgram->use();
+        programs_.metallicRoughnessProgram->setViewport(x, y, w, h);
+        programs_.metallicRoughnessProgram->setLights(camera_, ambientColor_.xyz(), lights_,
+                                                      occlusion,
+                                                      backgroundImages_.environmentTexture(), true);
+        renderQueue_->render(camera_, programs_.metallicRoughnessProgram, false, false);
         break;
     case RenderStyle::MetallicRoughnessFactor:
-        metallicRoughnessFactorProgram->use();
-        renderQueue->render(camera, metallicRoughnessFactorProgram, false, false);
+        programs_.metallicRoughnessFactorProgram->use();
+        renderQueue_->render(camera_, programs_.metallicRoughnessFactorProgram, false, false);
         break;
     case RenderStyle::Normal:
-        normalProgram->use();
-        renderQueue->render(camera, normalProgram, false, false);
+        programs_.normalProgram->use();
+        renderQueue_->render(camera_, programs_.normalProgram, false, false);
         break;
     case RenderStyle::NormalMap:
-        normalMapProgram->use();
-        renderQueue->render(camera, normalMapProgram, false, false);
+        programs_.normalMapProgram->use();
+        renderQueue_->render(camera_, programs_.normalMapProgram, false, false);
         break;
-    case RenderStyle::AmbientOcclusion: drawAmbientOcclusion(*this); break;
+    case RenderStyle::AmbientOcclusion: passes_.drawAmbientOcclusion(); break;
     }
 }
 
+void FloorplanRenderer::setRenderStyle(RenderStyle style) {
+    renderStyle_ = style;
+    dirty_ = true;
+}
+
+void FloorplanRenderer::setAmbientOcclusionEnabled(bool enabled) {
+    ambientOcclusionEnabled_ = enabled;
+    dirty_ = true;
+}
+
 void FloorplanRenderer::setFPSLoggingEnabled(bool enabled) {
-    fpsCounter = enabled ? std::make_unique<FpsCounter>() : nullptr;
+    fpsCounter_ = enabled ? std::make_unique<FpsCounter>() : nullptr;
 }
 
 }  // namespace kv::viewer

@@ -7,7 +7,6 @@
 #include "scene/Light.h"
 #include "scene/Scenegraph.h"
 #include "viewer/FloorplanRenderer.h"
-#include "viewer/RendererPasses.h"
 
 namespace kv::viewer {
 
@@ -17,121 +16,121 @@ namespace {
 constexpr util::Vec4 kSunColour{0.45f, 0.45f, 0.45f, 1.0f};
 /// Brighter while the sun casts shadows, since its light then no longer reaches everything.
 constexpr util::Vec4 kShadowingSunColour{1.8f, 1.8f, 1.8f, 1.0f};
-/// The gap between a floor and the one stacked on it, metres.
-constexpr float kFloorGap = 0.2f;
 
 }  // namespace
 
 void FloorplanRenderer::setCutSection(float value) {
     if (value == 0) value = scenegraph::kNoCut;
-    cutHeight = value;
-    renderQueue->cutSectionEnabled = value < scenegraph::kNoCut;
+    cutHeight_ = value;
+    renderQueue_->cutSectionEnabled = value < scenegraph::kNoCut;
     {
-        const auto lock = scenegraph->lockScene();
-        wallsNode->setCutHeight(value);
-        ceilingsNode->setCutHeight(value);
-        openingsNode->setCutHeight(value);
-        cutSectionNode->resetTransform();
-        cutSectionNode->setCutHeight(value);
-        cutSectionNode->translate({0, value, 0});
+        const auto lock = scenegraph_->lockScene();
+        wallsNode_->setCutHeight(value);
+        ceilingsNode_->setCutHeight(value);
+        openingsNode_->setCutHeight(value);
+        cutSectionNode_->resetTransform();
+        cutSectionNode_->setCutHeight(value);
+        cutSectionNode_->translate({0, value, 0});
     }
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::updateBoundingBox() {
-    const auto lock = scenegraph->lockScene();
-    bounds.reset();
-    bounds.extend(planBounds);
-    if (!otherFloorsNode->ownVisible) return;
-    float offset = 0;
-    for (auto floor = otherFloors.rbegin(); floor != otherFloors.rend(); ++floor) {
-        const OtherFloorData& data = *floor->second;
-        offset -= data.height + kFloorGap + floorSpacing;
-        if (data.bounds.empty) continue;
-        bounds.extend(data.bounds.min + util::Vec3{0, offset, 0});
-        bounds.extend(data.bounds.max + util::Vec3{0, offset, 0});
+    const auto lock = scenegraph_->lockScene();
+    bounds_.reset();
+    bounds_.extend(planBounds_);
+    otherFloors_.extendBounds(bounds_);
+}
+
+void FloorplanRenderer::setPlanBounds(const util::BoundingBox& box) {
+    {
+        const auto lock = scenegraph_->lockScene();
+        planBounds_ = box;
     }
-    for (const auto& [number, floor] : otherFloors) bounds.extend(floor->bounds);
+    updateBoundingBox();
 }
 
 void FloorplanRenderer::setCeilingsVisible(bool visible) {
     {
-        const auto lock = scenegraph->lockScene();
-        ceilingsNode->setShown(visible);
-        for (const auto& [number, floor] : otherFloors) {
-            if (floor->ceilingsNode) floor->ceilingsNode->setShown(visible);
-        }
+        const auto lock = scenegraph_->lockScene();
+        ceilingsNode_->setShown(visible);
+        otherFloors_.setCeilingsShown(visible);
     }
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 bool FloorplanRenderer::areCeilingsVisible() const {
-    const auto lock = scenegraph->lockScene();
-    return ceilingsNode->ownVisible;
+    const auto lock = scenegraph_->lockScene();
+    return ceilingsNode_->ownVisible;
 }
 
 void FloorplanRenderer::setFurnitureVisible(bool visible) {
     {
-        const auto lock = scenegraph->lockScene();
-        furnitureNode->setShown(visible);
+        const auto lock = scenegraph_->lockScene();
+        furnitureNode_->setShown(visible);
     }
-    sceneChanged = true;
+    sceneChanged_ = true;
 }
 
 bool FloorplanRenderer::isFurnitureVisible() const {
-    const auto lock = scenegraph->lockScene();
-    return furnitureNode->ownVisible;
+    const auto lock = scenegraph_->lockScene();
+    return furnitureNode_->ownVisible;
 }
 
 void FloorplanRenderer::setDoorsVisible(bool visible) {
-    doorsVisible = visible;
-    dirty = true;
+    doorsVisible_ = visible;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setSunPosition(const util::Vec3& direction) {
     {
-        const auto lock = scenegraph->lockScene();
-        sun->position = {direction.x, direction.y, direction.z, 0};
+        const auto lock = scenegraph_->lockScene();
+        sun_->position = {direction.x, direction.y, direction.z, 0};
     }
-    dirty = true;
-    sceneChanged = true;
+    dirty_ = true;
+    sceneChanged_ = true;
 }
 
 void FloorplanRenderer::setSunShadowsEnabled(bool enabled) {
-    const auto lock = scenegraph->lockScene();
-    if (sun->castShadows == enabled) return;
-    sun->castShadows = enabled;
-    sun->colour = enabled ? kShadowingSunColour : kSunColour;
-    dirty = true;
+    const auto lock = scenegraph_->lockScene();
+    if (sun_->castShadows == enabled) return;
+    sun_->castShadows = enabled;
+    sun_->colour = enabled ? kShadowingSunColour : kSunColour;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setCutSectionColor(const util::Vec4& colour) {
     {
-        const auto lock = scenegraph->lockScene();
-        if (!wallTopMaterial->khrMaterialsCommon) wallTopMaterial->khrMaterialsCommon.emplace();
-        auto& common = *wallTopMaterial->khrMaterialsCommon;
+        const auto lock = scenegraph_->lockScene();
+        if (!wallTopMaterial_->khrMaterialsCommon) wallTopMaterial_->khrMaterialsCommon.emplace();
+        auto& common = *wallTopMaterial_->khrMaterialsCommon;
         common.diffuse = colour;
         common.ambient = colour;
     }
-    dirty = true;
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setBackgroundGradient(const std::vector<util::Vec4>& colours,
                                               bool horizontal) {
-    if (&colours != &backgroundColors) backgroundColors = colours;
-    backgroundHorizontal = horizontal;
-    updateBackground(*this);
-    dirty = true;
+    if (&colours != &backgroundColors_) backgroundColors_ = colours;
+    backgroundHorizontal_ = horizontal;
+    passes_.setBackgroundColors(backgroundColors_, backgroundHorizontal_);
+    dirty_ = true;
+}
+
+void FloorplanRenderer::setThemeColor(const util::Vec3& colour) {
+    passes_.setThemeColor(colour);
+    dirty_ = true;
 }
 
 void FloorplanRenderer::setCameraController(
     std::shared_ptr<scenegraph::CameraController> controller) {
     {
-        const auto lock = scenegraph->lockScene();
-        if (controller) controller->projection = camera->projection;
+        const auto lock = scenegraph_->lockScene();
+        if (controller) controller->projection = camera_->projection;
     }
-    cameraController = std::move(controller);
-    dirty = true;
+    cameraController_ = std::move(controller);
+    dirty_ = true;
 }
 
 }  // namespace kv::viewer

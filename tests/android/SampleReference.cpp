@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // As the bridge's natives do.
     renderer->setDesign(*design, true, false, {});
     renderer->setCeilingsVisible(design->showCeilings3D);
-    controller->setFloorplanBounds(renderer->bounds);
+    controller->setFloorplanBounds(renderer->bounds());
     controller->reset();
     drawUntilQuiet(*renderer);
     controller->setViewTilt(kTilt);

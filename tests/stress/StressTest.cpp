@@ -207,7 +207,7 @@ protected:
 
     /// Looks at the whole plan from above at a slant.
     void frame(FloorplanRenderer& renderer) {
-        controller->setFloorplanBounds(renderer.bounds);
+        controller->setFloorplanBounds(renderer.bounds());
         controller->reset();
         controller->setViewTilt(50);
     }
@@ -224,14 +224,14 @@ protected:
         for (const auto& object : design.objects) {
             if (object) numbers.insert(object->index);
         }
-        const auto lock = renderer.scenegraph->lockScene();
-        EXPECT_LE(renderer.items.size(), design.objects.size() + openingCount(design));
-        for (const auto& item : renderer.items) {
+        const auto lock = renderer.scenegraph()->lockScene();
+        EXPECT_LE(renderer.items().size(), design.objects.size() + openingCount(design));
+        for (const auto& item : renderer.items()) {
             if (!item->isOpening) {
                 EXPECT_TRUE(numbers.count(item->index)) << "an item of another design";
             }
             auto parent = item->node->getParent();
-            while (parent && parent != renderer.floorplanNode) parent = parent->getParent();
+            while (parent && parent != renderer.floorplanNode()) parent = parent->getParent();
             EXPECT_TRUE(parent) << "an item outside the shown plan";
         }
     }
@@ -403,7 +403,7 @@ TEST_F(Stress, ThreadsAndLifetimes) {
         }
         case Step::View:
             controller->rotateBy(static_cast<float>(random() % 360));
-            renderer->renderStyle = static_cast<RenderStyle>(random() % 6);
+            renderer->setRenderStyle(static_cast<RenderStyle>(random() % 6));
             renderer->setDoorsVisible(chance(2));
             break;
         case Step::Pictures:
@@ -451,9 +451,9 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     renderer->render();
     ASSERT_FALSE(http->held().empty());
     const std::weak_ptr<FloorplanRenderer> goneRenderer = renderer;
-    const std::weak_ptr<data::AssetManager> goneAssets = renderer->assetManager;
-    const std::weak_ptr<engine::ResourceManager> goneRecords = renderer->resourceManager;
-    const std::weak_ptr<scenegraph::Scenegraph> goneScene = renderer->scenegraph;
+    const std::weak_ptr<data::AssetManager> goneAssets = renderer->assetManager();
+    const std::weak_ptr<engine::ResourceManager> goneRecords = renderer->resourceManager();
+    const std::weak_ptr<scenegraph::Scenegraph> goneScene = renderer->scenegraph();
     const size_t outstanding = http->held().size();
     answers.resume();
     if (chance(2)) {

@@ -337,8 +337,8 @@ TEST_F(AssetPictureTest, TheFrameThatDrawsThePictureIsUnharmed) {
     auto node = std::make_shared<scenegraph::Node>("block");
     node->setGltfNode(test::meshNode(
         {test::boxMesh({-1, 0, -1}, {1, 2, 1}, plainMaterial("Red", {1, 0, 0, 1}))}));
-    renderer->scenegraph->addNode(node, renderer->floorplanNode);
-    renderer->camera->translate({0.5f, 1, 5});
+    renderer->scenegraph()->addNode(node, renderer->floorplanNode());
+    renderer->camera()->translate({0.5f, 1, 5});
     renderer->render();
     const util::Image before = readPixels();
     const auto answer = ask(block(2));  // drawn at the start of this frame

@@ -37,7 +37,7 @@ protected:
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               renderer->environmentTexture, 0);
+                               renderer->environmentTexture(), 0);
         std::array<uint8_t, 4> texel{};
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
             glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
@@ -59,17 +59,17 @@ TEST_F(BackgroundImagesTest, TheEnvironmentIsUploadedAtTheNextFrameOnTheGlThread
         http->answer(http->heldFor(kFirst)[0],
                      ScriptedHttp::Reply::success(test::pngFile(3, 5, {0, 1, 0, 1})));
     }).join();
-    EXPECT_EQ(renderer->environmentTexture, 0u);
+    EXPECT_EQ(renderer->environmentTexture(), 0u);
     EXPECT_TRUE(renderer->needsRender());
     renderer->render();
-    ASSERT_NE(renderer->environmentTexture, 0u);
+    ASSERT_NE(renderer->environmentTexture(), 0u);
     EXPECT_TRUE(test::pixelNear(environmentTexel(), {0, 255, 0, 255}, 1));
 
     // The same URL again asks nothing; an empty one removes the map.
     renderer->loadEnvironment(kFirst);
     EXPECT_EQ(http->requestCount(), 1u);
     renderer->loadEnvironment("");
-    EXPECT_EQ(renderer->environmentTexture, 0u);
+    EXPECT_EQ(renderer->environmentTexture(), 0u);
 }
 
 // A picture of sides that are no powers of two, which ES 2.0 cannot mipmap as it is.
@@ -82,9 +82,9 @@ TEST_F(BackgroundImagesTest, AMetalBoxReflectsTheEnvironment) {
     common.diffuse = {1, 1, 1, 1};
     auto box = std::make_shared<scenegraph::Node>("box");
     box->setGltfNode(test::meshNode({test::boxMesh({-1, 0, -1}, {1, 2, 1}, metal)}));
-    renderer->scenegraph->addNode(box, renderer->floorplanNode);
-    renderer->camera->translate({0, 1, 5});
-    renderer->renderStyle = RenderStyle::MetallicRoughness;
+    renderer->scenegraph()->addNode(box, renderer->floorplanNode());
+    renderer->camera()->translate({0, 1, 5});
+    renderer->setRenderStyle(RenderStyle::MetallicRoughness);
     renderer->render();
     const auto plain = pixel(readPixels(), kSize / 2, kSize / 2);
 
@@ -100,14 +100,14 @@ TEST_F(BackgroundImagesTest, TheEnvironmentSurvivesALostContext) {
     http->serve(kFirst, ScriptedHttp::Reply::success(test::pngFile(3, 5, {1, 0, 0, 1})));
     renderer->loadEnvironment(kFirst);
     renderer->render();
-    ASSERT_NE(renderer->environmentTexture, 0u);
+    ASSERT_NE(renderer->environmentTexture(), 0u);
 
     renderer->onSurfaceDestroyed();
     loseContext();
     renderer->onSurfaceCreated();
     renderer->onSurfaceChanged(kSize, kSize);
     renderer->render();
-    ASSERT_NE(renderer->environmentTexture, 0u);
+    ASSERT_NE(renderer->environmentTexture(), 0u);
     EXPECT_TRUE(test::pixelNear(environmentTexel(), {255, 0, 0, 255}, 1));
     EXPECT_EQ(http->requestCount(), 1u) << "the picture is not fetched again";
 }
@@ -154,7 +154,7 @@ TEST_F(BackgroundImagesTest, BackplateRequestsByUrl) {
     renderer->setBackplateImage("", rendering::BackplateType::Flat);
     renderer->setBackplateImage(kFirst, rendering::BackplateType::Flat);
     EXPECT_EQ(http->requestCount(), 1u) << "one download for one URL";
-    EXPECT_EQ(renderer->backplateUrl, kFirst);
+    EXPECT_EQ(renderer->backplateUrl(), kFirst);
 }
 
 TEST_F(BackgroundImagesTest, AFailedDownloadMayBeAskedForAgain) {
@@ -259,16 +259,16 @@ TEST_F(BackgroundImagesTest, APanoramaTurnsWithTheCameraButDoesNotMoveWithIt) {
     savePicture(ahead, ".ahead");
 
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->camera->translate({3, 1, -7});
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->camera()->translate({3, 1, -7});
     }
     renderer->render();
     const util::Image moved = readPixels();
     EXPECT_TRUE(moved.pixels == ahead.pixels) << "as if infinitely far away";
 
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->camera->rotate(90, {0, 1, 0});
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->camera()->rotate(90, {0, 1, 0});
     }
     renderer->render();
     const util::Image turned = readPixels();

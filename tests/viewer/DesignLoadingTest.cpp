@@ -70,18 +70,18 @@ struct DesignLoading : ::testing::Test {
     }
 
     std::vector<std::shared_ptr<data::Item>> items() {
-        const auto lock = renderer->scenegraph->lockScene();
-        return renderer->items;
+        const auto lock = renderer->scenegraph()->lockScene();
+        return renderer->items();
     }
 };
 
 /// Where everything of the scene ended up: each item's world box by name, in scene order.
 std::vector<std::pair<std::string, util::BoundingBox>> placements(FloorplanRenderer& renderer) {
-    const auto lock = renderer.scenegraph->lockScene();
-    renderer.scenegraph->update(0);
+    const auto lock = renderer.scenegraph()->lockScene();
+    renderer.scenegraph()->update(0);
     std::vector<std::pair<std::string, util::BoundingBox>> result;
-    for (const auto& item : renderer.items) {
-        result.emplace_back(item->node->name, renderer.scenegraph->getBoundingBox(item->node));
+    for (const auto& item : renderer.items()) {
+        result.emplace_back(item->node->name, renderer.scenegraph()->getBoundingBox(item->node));
     }
     std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
         return std::tie(a.first, a.second.min.x, a.second.min.z) <
@@ -108,7 +108,7 @@ TEST_F(DesignLoading, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
         int placed = 0;
         for (const auto& item : items()) {
             EXPECT_TRUE(item->node->getGltfNode()) << why << " " << item->url << " has its model";
-            const util::BoundingBox box = renderer->scenegraph->getBoundingBox(item->node);
+            const util::BoundingBox box = renderer->scenegraph()->getBoundingBox(item->node);
             if (item->isOpening) {
                 // In its hole: centred on the point where the wall geometry placed it.
                 EXPECT_NEAR(box.center().x, -item->position.x / 100, 0.02f) << item->url;
@@ -126,8 +126,8 @@ TEST_F(DesignLoading, SampleLoadsWholeAndItemsStandWhereTheDesignPutsThem) {
         }
         EXPECT_EQ(placed, countOfType(*design, {"furniture", "structural"}));
 
-        const auto lock = renderer->scenegraph->lockScene();
-        for (const auto& [name, material] : renderer->materials) {
+        const auto lock = renderer->scenegraph()->lockScene();
+        for (const auto& [name, material] : renderer->materials()) {
             ASSERT_TRUE(material && material->khrMaterialsCommon) << name;
             EXPECT_GT(material->khrMaterialsCommon->diffuse.w, 0) << name << " is visible";
             if (name.rfind("rs-", 0) == 0) {
@@ -158,20 +158,20 @@ TEST_F(DesignLoading, EveryRequestFailingStillBalancesAndLeavesNoMaterialInvisib
     renderer->setDesign(*design, true, false, progress.function());
     EXPECT_TRUE(progress.balanced()) << progress.done << "/" << progress.total;
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        EXPECT_TRUE(renderer->wallsNode->findChild("geometry_wall"));
-        EXPECT_FALSE(renderer->materials.empty());
-        for (const auto& [name, material] : renderer->materials) {
+        const auto lock = renderer->scenegraph()->lockScene();
+        EXPECT_TRUE(renderer->wallsNode()->findChild("geometry_wall"));
+        EXPECT_FALSE(renderer->materials().empty());
+        for (const auto& [name, material] : renderer->materials()) {
             EXPECT_EQ(name.rfind("rs-", 0), std::string::npos) << name << " is asked again";
         }
-        for (const auto& item : renderer->items) {
+        for (const auto& item : renderer->items()) {
             EXPECT_TRUE(item->isOpening);  // only openings have records without a service
             EXPECT_FALSE(item->node->getGltfNode());
         }
     }
     // Every material of the floor areas and walls shows: white where its record never came.
     std::vector<std::shared_ptr<scenegraph::Node>> geometry;
-    for (const auto& node : renderer->wallsNode->getChildren()) {
+    for (const auto& node : renderer->wallsNode()->getChildren()) {
         if (node->name.rfind("geometry_rs-", 0) == 0) geometry.push_back(node);
     }
     ASSERT_FALSE(geometry.empty());
@@ -202,17 +202,17 @@ TEST_F(DesignLoading, AnswersForAReplacedDesignNeverReachTheNewOne) {
 
     EXPECT_TRUE(current.balanced()) << current.done << "/" << current.total;
     int placed = 0;
-    const auto lock = renderer->scenegraph->lockScene();
-    for (const auto& item : renderer->items) {
+    const auto lock = renderer->scenegraph()->lockScene();
+    for (const auto& item : renderer->items()) {
         EXPECT_TRUE(item->node->getScenegraph()) << item->node->name;
         if (item->isOpening) continue;
         ++placed;
         const auto parent = item->node->getParent();
-        EXPECT_TRUE(parent == renderer->furnitureNode || parent == renderer->structuralNode);
+        EXPECT_TRUE(parent == renderer->furnitureNode() || parent == renderer->structuralNode());
     }
     EXPECT_EQ(placed, countOfType(*loft, {"furniture", "structural"}));
-    EXPECT_EQ(renderer->furnitureNode->getChildren().size() +
-                  renderer->structuralNode->getChildren().size(),
+    EXPECT_EQ(renderer->furnitureNode()->getChildren().size() +
+                  renderer->structuralNode()->getChildren().size(),
               static_cast<size_t>(placed));
 }
 
@@ -254,10 +254,10 @@ TEST_F(DesignLoading, WallMountedItemsTakeTheExtrasOfTheirWall) {
                 ScriptedHttp::Reply::success(searchReply(products)));
     renderer->setDesign(*b.design(), true, false, {});
 
-    const auto lock = renderer->scenegraph->lockScene();
-    ASSERT_EQ(renderer->items.size(), std::size(cases));
-    const XRayWallData& wall = renderer->wallRecords.at("wall_0");
-    for (const auto& item : renderer->items) {
+    const auto lock = renderer->scenegraph()->lockScene();
+    ASSERT_EQ(renderer->items().size(), std::size(cases));
+    const XRayWallData& wall = renderer->wallRecords().at("wall_0");
+    for (const auto& item : renderer->items()) {
         const auto c = std::find_if(std::begin(cases), std::end(cases),
                                     [&](const auto& each) { return item->node->name == each.id; });
         ASSERT_NE(c, std::end(cases));
@@ -284,11 +284,11 @@ TEST_F(DesignLoading, ACutSetBeforeTheDesignCutsItsNewLayers) {
         renderer->setCutSection(cut);
         renderer->setDesign(*b.design(), true, false, {});
         const float applied = cut == 0 ? scenegraph::kNoCut : cut;
-        const auto lock = renderer->scenegraph->lockScene();
-        EXPECT_EQ(renderer->renderQueue->cutSectionEnabled, cut != 0);
+        const auto lock = renderer->scenegraph()->lockScene();
+        EXPECT_EQ(renderer->renderQueue()->cutSectionEnabled, cut != 0);
         size_t nodes = 0;
-        for (const auto& layer : {renderer->wallsNode, renderer->ceilingsNode,
-                                  renderer->openingsNode, renderer->cutSectionNode}) {
+        for (const auto& layer : {renderer->wallsNode(), renderer->ceilingsNode(),
+                                  renderer->openingsNode(), renderer->cutSectionNode()}) {
             forEachBelow(layer, [&](const scenegraph::Node& node) {
                 EXPECT_EQ(node.cutHeight, applied) << node.name;
                 ++nodes;
@@ -296,8 +296,8 @@ TEST_F(DesignLoading, ACutSetBeforeTheDesignCutsItsNewLayers) {
         }
         EXPECT_GT(nodes, 6u);
         // The cap plane stands at the cut; the item layers keep no cut of their own.
-        EXPECT_EQ(renderer->cutSectionNode->localMatrix[13], applied);
-        EXPECT_EQ(renderer->furnitureNode->cutHeight, scenegraph::kNoCut);
+        EXPECT_EQ(renderer->cutSectionNode()->localMatrix[13], applied);
+        EXPECT_EQ(renderer->furnitureNode()->cutHeight, scenegraph::kNoCut);
     }
 }
 
@@ -318,14 +318,14 @@ TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
     renderer->setDesign(*b.design(), true, false, {});
     std::map<std::string, std::shared_ptr<gltf::Material>> byName;
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        for (const auto& name : names) byName[name] = renderer->materials.at(name);
+        const auto lock = renderer->scenegraph()->lockScene();
+        for (const auto& name : names) byName[name] = renderer->materials().at(name);
         // The colour of "#ff0000" came at once; a block derived from the pending colour goes.
         EXPECT_EQ(byName["#ff0000"]->khrMaterialsCommon->diffuse, util::Vec4(1, 0, 0, 1));
         byName["rs-ee0027cbef"]->pbrMetallicRoughness.emplace();
     }
     renderer->needsRender();
-    renderer->scenegraph->update(0);
+    renderer->scenegraph()->update(0);
     ASSERT_FALSE(renderer->needsRender());
     // The material records alone, before any texture: their colours ask for a frame.
     const auto requests = http->requests();
@@ -336,7 +336,7 @@ TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
     EXPECT_TRUE(renderer->needsRender());
     SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
 
-    const auto lock = renderer->scenegraph->lockScene();
+    const auto lock = renderer->scenegraph()->lockScene();
     const auto& oak = *byName["rs-ee0027cbef"];
     EXPECT_FALSE(oak.pbrMetallicRoughness);
     EXPECT_EQ(oak.khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
@@ -365,8 +365,8 @@ TEST_F(DesignLoading, MaterialsTakeColourAndTextureAndAskForAFrame) {
 
     // The id that no service knows shows as plain white and is asked for again next time.
     EXPECT_EQ(byName["rs-0000000000"]->khrMaterialsCommon->diffuse, util::Vec4(1, 1, 1, 1));
-    EXPECT_EQ(renderer->materials.count("rs-0000000000"), 0u);
-    EXPECT_EQ(renderer->materials.count("rs-ee0027cbef"), 1u);
+    EXPECT_EQ(renderer->materials().count("rs-0000000000"), 0u);
+    EXPECT_EQ(renderer->materials().count("rs-ee0027cbef"), 1u);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
     void start() {
         renderer.onSurfaceCreated();
         renderer.onSurfaceChanged(kSize, kSize);
-        renderer.camera->translate({0, 0.5f, 3});
+        renderer.camera()->translate({0, 0.5f, 3});
     }
 
     ModelRenderer renderer;
@@ -49,13 +49,13 @@ protected:
 
 TEST_F(ModelRendererTest, DrawsNothingWithoutASurface) {
     renderer.setModel(plateWithBox());
-    const auto constructed = renderer.frameTime;
+    const auto constructed = renderer.frameTime();
     renderer.render();
-    EXPECT_EQ(renderer.frameTime, constructed);
+    EXPECT_EQ(renderer.frameTime(), constructed);
     start();
     renderer.onSurfaceDestroyed();
     renderer.render();
-    EXPECT_EQ(renderer.frameTime, constructed);
+    EXPECT_EQ(renderer.frameTime(), constructed);
 }
 
 TEST_F(ModelRendererTest, EachNodeIsMadeOnceAndTheSunGetsBothShadowMaps) {
@@ -63,8 +63,8 @@ TEST_F(ModelRendererTest, EachNodeIsMadeOnceAndTheSunGetsBothShadowMaps) {
     renderer.setModel(plateWithBox());
     // The plate and its box: two entries, not three.
     renderer.render();
-    EXPECT_EQ(renderer.renderQueue->opaqueCount(), 2u);
-    const auto& sun = renderer.lights.front();
+    EXPECT_EQ(renderer.renderQueue()->opaqueCount(), 2u);
+    const auto& sun = renderer.lights().front();
     ASSERT_TRUE(sun->viewShadowMap);
     ASSERT_TRUE(sun->sceneShadowMap);
     const util::Image picture = readPixels();
@@ -78,21 +78,21 @@ TEST_F(ModelRendererTest, EachNodeIsMadeOnceAndTheSunGetsBothShadowMaps) {
     // A second model replaces the first.
     renderer.setModel(plateWithBox());
     renderer.render();
-    EXPECT_EQ(renderer.renderQueue->opaqueCount(), 2u);
+    EXPECT_EQ(renderer.renderQueue()->opaqueCount(), 2u);
     auto empty = std::make_shared<gltf::GlTF>();
     renderer.setModel(empty);
     renderer.render();
-    EXPECT_EQ(renderer.renderQueue->opaqueCount(), 0u);
-    EXPECT_TRUE(renderer.modelNode->getChildren().empty());
+    EXPECT_EQ(renderer.renderQueue()->opaqueCount(), 0u);
+    EXPECT_TRUE(renderer.modelNode()->getChildren().empty());
 }
 
 TEST_F(ModelRendererTest, TheBoxCastsItsShadowOnThePlate) {
     start();
     {
-        const auto lock = renderer.scenegraph->lockScene();
-        renderer.camera->resetTransform();
-        renderer.camera->translate({0, 2.5f, 2.5f});
-        renderer.camera->rotate(-45, {1, 0, 0});
+        const auto lock = renderer.scenegraph()->lockScene();
+        renderer.camera()->resetTransform();
+        renderer.camera()->translate({0, 2.5f, 2.5f});
+        renderer.camera()->rotate(-45, {1, 0, 0});
     }
     // A plate whose top faces the sun, lit by its diffuse light only, under a box.
     auto material = std::make_shared<gltf::Material>();
@@ -110,7 +110,7 @@ TEST_F(ModelRendererTest, TheBoxCastsItsShadowOnThePlate) {
     renderer.render();
     const util::Image shadowed = readPixels();
     savePicture(shadowed);
-    renderer.lights.front()->castShadows = false;
+    renderer.lights().front()->castShadows = false;
     renderer.render();
     const util::Image lit = readPixels();
     size_t darker = 0;

@@ -46,8 +46,8 @@ protected:
         common.ambient = {1, 1, 1, 1};
         auto box = std::make_shared<scenegraph::Node>("box");
         box->setGltfNode(test::meshNode({test::boxMesh({-1, 0, -1}, {1, 2, 1}, material)}));
-        renderer->scenegraph->addNode(box, renderer->floorplanNode);
-        renderer->camera->translate({1.5f, 1, 5});
+        renderer->scenegraph()->addNode(box, renderer->floorplanNode());
+        renderer->camera()->translate({1.5f, 1, 5});
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kSize, kSize);
     }
@@ -63,7 +63,7 @@ protected:
 TEST_F(OffscreenRenderTest, TheNextFrameOnTheScreenIsTheSameAsBefore) {
     renderer->setXRayWallsEnabled(true);
     const util::Image before = draw();
-    const auto camera = renderer->camera;
+    const auto camera = renderer->camera();
 
     const auto png = renderer->renderOffscreen(std::make_shared<FixedView>(util::Vec3{0, 1, 3}), 40,
                                                30, {0, 0, 1, 1});
@@ -71,9 +71,9 @@ TEST_F(OffscreenRenderTest, TheNextFrameOnTheScreenIsTheSameAsBefore) {
     ASSERT_TRUE(picture.valid);
     savePicture(picture, ".offscreen");
 
-    EXPECT_EQ(renderer->camera, camera);
-    EXPECT_FALSE(renderer->cameraController);
-    EXPECT_TRUE(renderer->ambientOcclusionEnabled);
+    EXPECT_EQ(renderer->camera(), camera);
+    EXPECT_FALSE(renderer->cameraController());
+    EXPECT_TRUE(renderer->ambientOcclusionEnabled());
     const util::Image after = draw();
     savePicture(before, ".before");
     ASSERT_EQ(after.pixels.size(), before.pixels.size());

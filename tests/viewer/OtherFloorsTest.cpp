@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(progress.balanced(2)) << progress.done << "/" << progress.total;
     }
 
-    float floorY(int number) { return renderer->otherFloors.at(number)->node->localMatrix[13]; }
+    float floorY(int number) { return renderer->otherFloors().at(number)->node->localMatrix[13]; }
 
     size_t childCount(const std::shared_ptr<scenegraph::Node>& node, const std::string& name) {
         const auto found = node->findChild(name);
@@ -66,7 +66,7 @@ TEST_F(OtherFloorsTest, FloorsStackBelowAtTheirHeightsWithAndWithoutSpacing) {
     const auto loft = addFloor(2, 3.0f, kLoft);
     expectBalanced(*ground);
     expectBalanced(*loft);
-    ASSERT_EQ(renderer->otherFloorsNode->getChildren().size(), 2u);
+    ASSERT_EQ(renderer->otherFloorsNode()->getChildren().size(), 2u);
 
     // The highest number right below the current floor, each 0.2 of slab apart.
     EXPECT_NEAR(floorY(2), -3.2f, 1e-5f);
@@ -77,7 +77,7 @@ TEST_F(OtherFloorsTest, FloorsStackBelowAtTheirHeightsWithAndWithoutSpacing) {
     EXPECT_TRUE(renderer->needsRender());
     EXPECT_NEAR(floorY(2), -3.7f, 1e-5f);
     EXPECT_NEAR(floorY(1), -7.2f, 1e-5f);
-    for (const auto& [number, floor] : renderer->otherFloors) {
+    for (const auto& [number, floor] : renderer->otherFloors()) {
         EXPECT_FALSE(floor->fillerNode->ownVisible) << number;
     }
     renderer->render();
@@ -87,13 +87,13 @@ TEST_F(OtherFloorsTest, FloorsStackBelowAtTheirHeightsWithAndWithoutSpacing) {
 
     for (const auto& [spacing, fillers] : {std::pair{0.0001f, true}, std::pair{0.001f, false}}) {
         renderer->setFloorSpacing(spacing);
-        EXPECT_EQ(renderer->otherFloors.at(1)->fillerNode->ownVisible, fillers) << spacing;
+        EXPECT_EQ(renderer->otherFloors().at(1)->fillerNode->ownVisible, fillers) << spacing;
     }
 
     // A floor added while the floors stand apart has its strips hidden too.
     renderer->setFloorSpacing(0.5f);
     addFloor(3, 2.5f, kGroundFloor);
-    EXPECT_FALSE(renderer->otherFloors.at(3)->fillerNode->ownVisible);
+    EXPECT_FALSE(renderer->otherFloors().at(3)->fillerNode->ownVisible);
     renderer->clearOtherFloors();
     addFloor(1, 2.8f, kGroundFloor);
     addFloor(2, 3.0f, kLoft);
@@ -104,16 +104,16 @@ TEST_F(OtherFloorsTest, FloorsStackBelowAtTheirHeightsWithAndWithoutSpacing) {
     EXPECT_FALSE(renderer->areOtherFloorsVisible());
     renderer->setOtherFloorsVisible(true);
     EXPECT_TRUE(renderer->areOtherFloorsVisible());
-    EXPECT_NEAR(renderer->bounds.min.y, -6.2f, 0.01f);
+    EXPECT_NEAR(renderer->bounds().min.y, -6.2f, 0.01f);
     renderer->render();
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        const auto box = renderer->otherFloors.at(1)->node->getBoundingBox(true);
+        const auto lock = renderer->scenegraph()->lockScene();
+        const auto box = renderer->otherFloors().at(1)->node->getBoundingBox(true);
         EXPECT_NEAR(box.min.y, -6.2f, 0.06f) << "the ground floor's slab stands on its base";
     }
 
     // Every floor's items are in the scene: furniture and structure under their layers.
-    const auto groundNode = renderer->otherFloors.at(1)->node;
+    const auto groundNode = renderer->otherFloors().at(1)->node;
     EXPECT_GT(childCount(groundNode, "items_2"), 10u);
     EXPECT_GE(childCount(groundNode, "structures_2"), 1u) << "the stair";
     EXPECT_EQ(groundNode->extras.at("kv_design_id").intValue, kGroundFloor);
@@ -131,8 +131,8 @@ TEST_F(OtherFloorsTest, WallsThatReachTheStoreyGetAFillerStrip) {
     walls[3]->heightB = 2.79f;
     SampleCatalogue::serveAtOnce(*http);
     renderer->setFloorDesign(1, 2.8f, *builder.design(), {});
-    const auto& floor = renderer->otherFloors.at(1);
-    const auto lock = renderer->scenegraph->lockScene();
+    const auto& floor = renderer->otherFloors().at(1);
+    const auto lock = renderer->scenegraph()->lockScene();
     const auto box = floor->fillerNode->getBoundingBox(false);
     ASSERT_FALSE(box.empty);
     EXPECT_NEAR(box.min.y, 2.8f, 1e-3f);
@@ -152,8 +152,8 @@ TEST_F(OtherFloorsTest, XRayWallsGoingOffLeaveOtherFloorsUncut) {
     renderer->render();
     renderer->setXRayWallsEnabled(false);
 
-    const auto lock = renderer->scenegraph->lockScene();
-    const auto& floor = *renderer->otherFloors.at(1);
+    const auto lock = renderer->scenegraph()->lockScene();
+    const auto& floor = *renderer->otherFloors().at(1);
     ASSERT_FALSE(floor.wallRecords.empty());
     EXPECT_EQ(floor.node->cutHeight, scenegraph::kNoCut);
     for (const XRayWallData& record : floor.wallRecords) {
@@ -162,34 +162,34 @@ TEST_F(OtherFloorsTest, XRayWallsGoingOffLeaveOtherFloorsUncut) {
         }
     }
     // The current floor's walls keep the cut.
-    ASSERT_FALSE(renderer->wallRecords.empty());
-    for (const auto& [name, record] : renderer->wallRecords) {
+    ASSERT_FALSE(renderer->wallRecords().empty());
+    for (const auto& [name, record] : renderer->wallRecords()) {
         for (const auto& node : record.nodes) EXPECT_EQ(node->cutHeight, -1) << name;
     }
 }
 
 TEST_F(OtherFloorsTest, AnswersForAReplacedOrClearedFloorAreDroppedAndStillCount) {
     const auto first = addFloor(1, 2.8f, kGroundFloor);
-    const auto firstNode = renderer->otherFloors.at(1)->node;
+    const auto firstNode = renderer->otherFloors().at(1)->node;
     const auto second = addFloor(1, 2.8f, kGroundFloor);
-    EXPECT_EQ(renderer->otherFloorsNode->getChildren().size(), 1u);
+    EXPECT_EQ(renderer->otherFloorsNode()->getChildren().size(), 1u);
     SampleCatalogue::answerHeld(*http, SampleCatalogue::Order::Arrival);
     expectBalanced(*first);
     expectBalanced(*second);
     EXPECT_EQ(childCount(firstNode, "items_2"), 0u) << "the replaced floor takes no items";
-    EXPECT_GT(childCount(renderer->otherFloors.at(1)->node, "items_2"), 10u);
+    EXPECT_GT(childCount(renderer->otherFloors().at(1)->node, "items_2"), 10u);
 
     // Records kept from the answers above would come at once, while the floor is still wanted.
-    renderer->resourceManager->clearCaches();
+    renderer->resourceManager()->clearCaches();
     const auto late = addFloor(2, 3.0f, kLoft);
-    const auto lateNode = renderer->otherFloors.at(2)->node;
+    const auto lateNode = renderer->otherFloors().at(2)->node;
     renderer->setOtherFloorsVisible(true);
     renderer->clearOtherFloors();
     SampleCatalogue::answerHeldFromThreads(*http, 3);
     expectBalanced(*late);
     EXPECT_EQ(childCount(lateNode, "items_2"), 0u);
-    EXPECT_TRUE(renderer->otherFloors.empty());
-    EXPECT_TRUE(renderer->otherFloorsNode->getChildren().empty());
+    EXPECT_TRUE(renderer->otherFloors().empty());
+    EXPECT_TRUE(renderer->otherFloorsNode()->getChildren().empty());
     EXPECT_TRUE(renderer->areOtherFloorsVisible()) << "cleared, it stays shown";
 }
 

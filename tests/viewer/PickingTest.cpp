@@ -38,10 +38,10 @@ protected:
         renderer = std::make_shared<FloorplanRenderer>(std::make_shared<test::ScriptedHttp>());
         // A see-through background, so that only the scene shows.
         renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
-        renderer->scenegraph->addNode(renderer->wallsNode, renderer->floorplanNode);
+        renderer->scenegraph()->addNode(renderer->wallsNode(), renderer->floorplanNode());
         // As a design turns its item layers: plan coordinates with the elevation up.
-        renderer->furnitureNode->rotate(-90, {1, 0, 0});
-        renderer->camera->translate({0, 1, 6});
+        renderer->furnitureNode()->rotate(-90, {1, 0, 0});
+        renderer->camera()->translate({0, 1, 6});
         renderer->onSurfaceCreated();
         renderer->onSurfaceChanged(kSize, kSize);
         for (const float x : {1.0f, -1.0f}) items.push_back(placeItem(x));
@@ -61,7 +61,7 @@ protected:
         asset.bboxMin = {-25, -25, 0};
         asset.bboxMax = {25, 25, 100};
         auto item = std::make_shared<data::Item>(object, asset);
-        renderer->scenegraph->addNode(item->node, renderer->furnitureNode);
+        renderer->scenegraph()->addNode(item->node, renderer->furnitureNode());
         auto model = std::make_shared<gltf::GlTF>();
         model->version = "2.0";
         model->scene = std::make_shared<gltf::Scene>();
@@ -71,8 +71,8 @@ protected:
         box.extend(util::Vec3{-0.25f, 0, -0.25f});
         box.extend(util::Vec3{0.25f, 1, 0.25f});
         item->attachModel(model, box, nullptr);
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->items.push_back(item);
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->addItem(item);
         return item;
     }
 
@@ -80,13 +80,13 @@ protected:
         wall = std::make_shared<scenegraph::Node>("wall_0");
         wall->setGltfNode(
             test::meshNode({test::boxMesh({-3, 0, 1.9f}, {3, 2.6f, 2.1f}, colour(1, 1, 1))}));
-        renderer->scenegraph->addNode(wall, parent ? parent : renderer->wallsNode);
+        renderer->scenegraph()->addNode(wall, parent ? parent : renderer->wallsNode());
         renderer->render();
     }
 
     void showWall(bool shown) {
         {
-            const auto lock = renderer->scenegraph->lockScene();
+            const auto lock = renderer->scenegraph()->lockScene();
             wall->ownVisible = shown;
             wall->markDirty();
         }
@@ -95,10 +95,10 @@ protected:
 
     /// Where the middle of the item's box lies on the screen, pixels from the top left.
     util::Vec2 onScreen(const data::Item& item) {
-        const auto lock = renderer->scenegraph->lockScene();
+        const auto lock = renderer->scenegraph()->lockScene();
         const util::BoundingBox box = item.node->getBoundingBox(true);
         const util::Vec3 middle = (box.min + box.max) * 0.5f;
-        const util::Vec4 clip = renderer->camera->projection * renderer->camera->view *
+        const util::Vec4 clip = renderer->camera()->projection * renderer->camera()->view *
                                 util::Vec4{middle.x, middle.y, middle.z, 1};
         return {(clip.x / clip.w + 1) * 0.5f * kSize, (1 - clip.y / clip.w) * 0.5f * kSize};
     }
@@ -136,7 +136,7 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
     for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), nullptr);
 
     {
-        const auto lock = renderer->scenegraph->lockScene();
+        const auto lock = renderer->scenegraph()->lockScene();
         wall->ownVisible = false;
         wall->markDirty();
     }
@@ -144,7 +144,7 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
     for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), item);
 
     {
-        const auto lock = renderer->scenegraph->lockScene();
+        const auto lock = renderer->scenegraph()->lockScene();
         wall->ownVisible = true;
         wall->markDirty();
     }
@@ -158,7 +158,7 @@ TEST_F(PickingTest, AWallBlocksUnlessHiddenOrCutAway) {
 // group node.
 TEST_F(PickingTest, AHiddenWallPieceInsideItsGroupNoLongerBlocks) {
     auto group = std::make_shared<scenegraph::Node>("wall_0");
-    renderer->scenegraph->addNode(group, renderer->wallsNode);
+    renderer->scenegraph()->addNode(group, renderer->wallsNode());
     addWall(group);
     for (const auto& item : items) EXPECT_EQ(pickAt(onScreen(*item)), nullptr);
     showWall(false);
@@ -168,7 +168,7 @@ TEST_F(PickingTest, AHiddenWallPieceInsideItsGroupNoLongerBlocks) {
 TEST_F(PickingTest, SelectionAndRemoval) {
     renderer->needsRender();
     renderer->selectItem(items[0]);
-    EXPECT_EQ(renderer->selectedItem, items[0]);
+    EXPECT_EQ(renderer->selectedItem(), items[0]);
     EXPECT_TRUE(renderer->needsRender());
     renderer->selectItem(items[0]);
     EXPECT_FALSE(renderer->needsRender()) << "the same selection again asks for no frame";
@@ -179,9 +179,9 @@ TEST_F(PickingTest, SelectionAndRemoval) {
     EXPECT_GT(before[2], 60) << "the item is drawn";
 
     renderer->removeItem(items[0]);
-    EXPECT_FALSE(renderer->selectedItem);
-    EXPECT_EQ(renderer->items.size(), 1u);
-    EXPECT_EQ(renderer->items[0], items[1]);
+    EXPECT_FALSE(renderer->selectedItem());
+    EXPECT_EQ(renderer->items().size(), 1u);
+    EXPECT_EQ(renderer->items()[0], items[1]);
     renderer->render();
     EXPECT_TRUE(test::pixelNear(
         pixel(readPixels(), static_cast<int>(point.x), static_cast<int>(point.y)), {0, 0, 0, 0}, 0))
@@ -243,24 +243,24 @@ TEST(SampleFlatPicking, FindsTheSampleItemsFromAbove) {
     renderer->onSurfaceChanged(kWidth, kHeight);
     renderer->setDesign(*project->findDesign(101), true, false, {});
     auto controller = std::make_shared<scenegraph::OverviewCameraController>();
-    controller->setFloorplanBounds(renderer->bounds);
+    controller->setFloorplanBounds(renderer->bounds());
     controller->setViewport(kWidth, kHeight);
     controller->reset();
     renderer->setCameraController(controller);
     for (int frame = 0; frame < 4; ++frame) renderer->render();
 
     size_t found = 0;
-    const auto itemsNow = renderer->items;
+    const auto itemsNow = renderer->items();
     for (const auto& item : itemsNow) {
         if (item->isOpening) continue;
         util::BoundingBox box;
         util::Vec4 clip;
         {
-            const auto lock = renderer->scenegraph->lockScene();
+            const auto lock = renderer->scenegraph()->lockScene();
             box = item->node->getBoundingBox(true);
             const util::Vec3 top{(box.min.x + box.max.x) / 2, box.max.y,
                                  (box.min.z + box.max.z) / 2};
-            clip = renderer->camera->projection * renderer->camera->view *
+            clip = renderer->camera()->projection * renderer->camera()->view *
                    util::Vec4{top.x, top.y, top.z, 1};
         }
         if (box.empty) continue;

@@ -43,8 +43,8 @@ protected:
             {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
         box->setGltfNode(
             test::meshNode({face, test::boxMesh({-1, 0, -1}, {1, 2, 0.99f}, material)}));
-        renderer->scenegraph->addNode(box, renderer->floorplanNode);
-        renderer->camera->translate({0, 1, 5});
+        renderer->scenegraph()->addNode(box, renderer->floorplanNode());
+        renderer->camera()->translate({0, 1, 5});
         // A see-through background, so that what the frame clears to shows.
         renderer->setBackgroundGradient({{0, 0, 0, 0}}, false);
     }
@@ -75,27 +75,27 @@ constexpr std::array<int, 4> kFacingNormal{128, 128, 255, 255};
 
 TEST_F(RendererTest, DrawsNothingWithoutSurfaceOrSize) {
     EXPECT_TRUE(renderer->needsRender());
-    const auto constructed = renderer->frameTime;
+    const auto constructed = renderer->frameTime();
     renderer->render();
-    EXPECT_EQ(renderer->frameTime, constructed);
+    EXPECT_EQ(renderer->frameTime(), constructed);
     renderer->onSurfaceCreated();
     renderer->render();
-    EXPECT_EQ(renderer->frameTime, constructed);
+    EXPECT_EQ(renderer->frameTime(), constructed);
     renderer->onSurfaceChanged(kSize, 0);
-    EXPECT_EQ(renderer->height, 0);
+    EXPECT_EQ(renderer->height(), 0);
     renderer->render();
-    EXPECT_EQ(renderer->frameTime, constructed);
+    EXPECT_EQ(renderer->frameTime(), constructed);
     renderer->onSurfaceChanged(kSize, kSize);
     renderer->render();
-    EXPECT_NE(renderer->frameTime, constructed);
+    EXPECT_NE(renderer->frameTime(), constructed);
 }
 
 TEST_F(RendererTest, DrawsTheStyleOnTransparentBlack) {
     startSurface();
-    renderer->renderStyle = RenderStyle::Normal;
+    renderer->setRenderStyle(RenderStyle::Normal);
     // Left behind by someone else's pass, with the blending that the scene leaves on; and no
     // occlusion pass of our own, which would clear before the frame does.
-    renderer->ambientOcclusionEnabled = false;
+    renderer->setAmbientOcclusionEnabled(false);
     glClearColor(1, 0, 0, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -103,12 +103,12 @@ TEST_F(RendererTest, DrawsTheStyleOnTransparentBlack) {
     EXPECT_TRUE(pixelNear(centre(picture), kFacingNormal, 2));
     EXPECT_TRUE(pixelNear(corner(picture), kTransparent, 0));
 
-    renderer->renderStyle = RenderStyle::NormalMap;
+    renderer->setRenderStyle(RenderStyle::NormalMap);
     EXPECT_TRUE(pixelNear(centre(draw()), kFacingNormal, 2));
 
     // Lit red: no green or blue in the diffuse colour, and something of the lights in red.
     for (const RenderStyle style : {RenderStyle::Model, RenderStyle::MetallicRoughness}) {
-        renderer->renderStyle = style;
+        renderer->setRenderStyle(style);
         picture = draw();
         SCOPED_TRACE(static_cast<int>(style));
         const auto lit = centre(picture);
@@ -120,13 +120,13 @@ TEST_F(RendererTest, DrawsTheStyleOnTransparentBlack) {
     }
 
     // Style 6 is no style: nothing of the scene.
-    renderer->renderStyle = static_cast<RenderStyle>(6);
+    renderer->setRenderStyle(static_cast<RenderStyle>(6));
     EXPECT_TRUE(pixelNear(centre(draw()), kTransparent, 0));
 }
 
 TEST_F(RendererTest, DrawnOnlyWhenAskedItFallsQuiet) {
     startSurface();
-    renderer->renderStyle = RenderStyle::Normal;
+    renderer->setRenderStyle(RenderStyle::Normal);
     int frames = 0;
     while (renderer->needsRender() && frames < 10) {
         renderer->render();
@@ -184,8 +184,8 @@ TEST_F(RendererTest, PicturesLeftForLaterAskForTheNextFrame) {
     auto pictured = std::make_shared<scenegraph::Node>("pictured");
     pictured->setGltfNode(test::meshNode(squares));
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->scenegraph->addNode(pictured, renderer->floorplanNode);
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->scenegraph()->addNode(pictured, renderer->floorplanNode());
     }
     // The middles of the three squares, seen from 3.5 m through a view of 60 degrees.
     const int columns[] = {15, 32, 49};
@@ -229,7 +229,7 @@ TEST_F(RendererTest, TheSunCastsShadowsOnceAskedTo) {
     // Looking straight down on a grey floor with a box floating over its middle; the sun comes
     // from (-0.5, 1, -0.75), so the box's shadow falls towards +x and +z.
     {
-        const auto lock = renderer->scenegraph->lockScene();
+        const auto lock = renderer->scenegraph()->lockScene();
         box->ownVisible = false;
         box->ownCastsShadow = false;
         box->markDirty();
@@ -244,18 +244,18 @@ TEST_F(RendererTest, TheSunCastsShadowsOnceAskedTo) {
     auto scene = std::make_shared<scenegraph::Node>("scene");
     scene->setGltfNode(
         test::meshNode({floorMesh, test::boxMesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f}, grey)}));
-    renderer->scenegraph->addNode(scene, renderer->floorplanNode);
-    renderer->planBounds.extend({-5, 0, -5}).extend({5, 1.5f, 5});
+    renderer->scenegraph()->addNode(scene, renderer->floorplanNode());
+    renderer->setPlanBounds(util::BoundingBox().extend({-5, 0, -5}).extend({5, 1.5f, 5}));
     renderer->updateBoundingBox();
-    renderer->camera->resetTransform();
-    renderer->camera->translate({0, 4, 0});
-    renderer->camera->rotate(-90, {1, 0, 0});
+    renderer->camera()->resetTransform();
+    renderer->camera()->translate({0, 4, 0});
+    renderer->camera()->rotate(-90, {1, 0, 0});
     startSurface();
-    renderer->ambientOcclusionEnabled = false;
+    renderer->setAmbientOcclusionEnabled(false);
 
     const auto probe = [&](const util::Vec3& world) {
         renderer->render();
-        const util::Vec4 clip = renderer->camera->projection * renderer->camera->view *
+        const util::Vec4 clip = renderer->camera()->projection * renderer->camera()->view *
                                 util::Vec4{world.x, world.y, world.z, 1};
         const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kSize);
         const int y = kSize - 1 - static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kSize);
@@ -269,10 +269,10 @@ TEST_F(RendererTest, TheSunCastsShadowsOnceAskedTo) {
     const auto lit = probe(inSun);
     // Half of the sun's light is taken in the shadow.
     EXPECT_LT(shadowed[0] + 30, lit[0]);
-    EXPECT_TRUE(renderer->sun->viewShadowMap);
+    EXPECT_TRUE(renderer->sun()->viewShadowMap);
     renderer->setSunShadowsEnabled(false);
     renderer->render();
-    EXPECT_FALSE(renderer->sun->viewShadowMap);
+    EXPECT_FALSE(renderer->sun()->viewShadowMap);
 }
 
 TEST_F(RendererTest, CutSectionSwitchesAtTheEdges) {
@@ -284,25 +284,25 @@ TEST_F(RendererTest, CutSectionSwitchesAtTheEdges) {
     for (const Case& c : {Case{0, 1000, false}, Case{1000, 1000, false}, Case{1500, 1500, false},
                           Case{999.5f, 999.5f, true}, Case{1.2f, 1.2f, true}, Case{-1, -1, true}}) {
         renderer->setCutSection(c.height);
-        EXPECT_EQ(renderer->cutHeight, c.applied);
-        EXPECT_EQ(renderer->renderQueue->cutSectionEnabled, c.cut);
-        EXPECT_EQ(renderer->wallsNode->cutHeight, c.applied);
-        EXPECT_EQ(renderer->cutSectionNode->cutHeight, c.applied);
-        EXPECT_EQ(renderer->cutSectionNode->localMatrix[13], c.applied);
+        EXPECT_EQ(renderer->cutHeight(), c.applied);
+        EXPECT_EQ(renderer->renderQueue()->cutSectionEnabled, c.cut);
+        EXPECT_EQ(renderer->wallsNode()->cutHeight, c.applied);
+        EXPECT_EQ(renderer->cutSectionNode()->cutHeight, c.applied);
+        EXPECT_EQ(renderer->cutSectionNode()->localMatrix[13], c.applied);
     }
 }
 
 TEST_F(RendererTest, ResetSceneKeepsHiddenLayersHidden) {
     renderer->setCeilingsVisible(false);
     renderer->setFurnitureVisible(false);
-    const auto oldFloorplan = renderer->floorplanNode;
+    const auto oldFloorplan = renderer->floorplanNode();
     renderer->resetScene();
-    EXPECT_NE(renderer->floorplanNode, oldFloorplan);
+    EXPECT_NE(renderer->floorplanNode(), oldFloorplan);
     EXPECT_FALSE(renderer->areCeilingsVisible());
     EXPECT_FALSE(renderer->isFurnitureVisible());
-    EXPECT_FALSE(renderer->ceilingsNode->ownCastsShadow);
-    EXPECT_EQ(renderer->floorplanNode->getParent(), renderer->scenegraph->root);
-    EXPECT_TRUE(renderer->items.empty());
+    EXPECT_FALSE(renderer->ceilingsNode()->ownCastsShadow);
+    EXPECT_EQ(renderer->floorplanNode()->getParent(), renderer->scenegraph()->root);
+    EXPECT_TRUE(renderer->items().empty());
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ protected:
     /// Looks down on the plan from above its middle, fitted to it, at `tilt` degrees.
     static void overview(FloorplanRenderer& renderer, float tilt, float rotation) {
         auto controller = std::make_shared<scenegraph::OverviewCameraController>();
-        controller->setFloorplanBounds(renderer.bounds);
+        controller->setFloorplanBounds(renderer.bounds());
         controller->setViewport(kWidth, kHeight);
         controller->reset();
         controller->setViewTilt(tilt);
@@ -176,7 +176,7 @@ protected:
 
     /// Where a world point lands on the last frame's picture: column, row from the top.
     static std::array<int, 2> onScreen(FloorplanRenderer& renderer, const util::Vec3& world) {
-        const util::Vec4 clip = renderer.camera->projection * renderer.camera->view *
+        const util::Vec4 clip = renderer.camera()->projection * renderer.camera()->view *
                                 util::Vec4{world.x, world.y, world.z, 1};
         const float x = (clip.x / clip.w * 0.5f + 0.5f) * kWidth;
         const float y = (clip.y / clip.w * 0.5f + 0.5f) * kHeight;
@@ -217,11 +217,11 @@ TEST_F(SampleFlatTest, EveryStyleFromAbove) {
     expectBalancedProgress();
     overview(*renderer, 55, 20);
     // No style at all: the background alone.
-    renderer->renderStyle = static_cast<RenderStyle>(6);
+    renderer->setRenderStyle(static_cast<RenderStyle>(6));
     const util::Image background = picture(*renderer);
     for (int style = 0; style < 6; ++style) {
-        renderer->renderStyle = static_cast<RenderStyle>(style);
-        renderer->dirty = true;
+        renderer->setRenderStyle(static_cast<RenderStyle>(style));
+        renderer->markDirty();
         const util::Image image = picture(*renderer);
         savePicture(image, ".style" + std::to_string(style));
         const auto floor = pixelAt(image, *renderer, kHallFloor);
@@ -264,13 +264,13 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
     EXPECT_GT(oak[1], oak[2]);
     EXPECT_GT(oak[0], 100);
     // Straight down on the hall's floor: its normal points at the camera.
-    renderer->renderStyle = RenderStyle::Normal;
-    renderer->dirty = true;
+    renderer->setRenderStyle(RenderStyle::Normal);
+    renderer->markDirty();
     image = picture(*renderer);
     EXPECT_TRUE(test::pixelNear(pixelAt(image, *renderer, kHallFloor), {128, 128, 255, 255}, 4));
 
     overview(*renderer, 40, 200);
-    renderer->renderStyle = RenderStyle::Model;
+    renderer->setRenderStyle(RenderStyle::Model);
     savePicture(picture(*renderer), ".cut");
     renderer->setCutSection(0);
     savePicture(picture(*renderer), ".xray");
@@ -279,10 +279,10 @@ TEST_F(SampleFlatTest, CutAtWaistHeightWithXRayWalls) {
 TEST_F(SampleFlatTest, FromInside) {
     const auto renderer = show(Timing::AtOnce);
     inside(*renderer);
-    renderer->renderStyle = static_cast<RenderStyle>(6);
+    renderer->setRenderStyle(static_cast<RenderStyle>(6));
     const util::Image background = picture(*renderer);
-    renderer->renderStyle = RenderStyle::Model;
-    renderer->dirty = true;
+    renderer->setRenderStyle(RenderStyle::Model);
+    renderer->markDirty();
     const util::Image image = picture(*renderer);
     savePicture(image, ".inside");
     // Through the arched window in the middle of the bay the background shows; above it, the
@@ -377,9 +377,9 @@ namespace {
 
 /// The furniture item with the largest footprint: the bed.
 std::shared_ptr<data::Item> largestFurniture(FloorplanRenderer& renderer) {
-    const auto lock = renderer.scenegraph->lockScene();
+    const auto lock = renderer.scenegraph()->lockScene();
     std::shared_ptr<data::Item> largest;
-    for (const auto& item : renderer.items) {
+    for (const auto& item : renderer.items()) {
         if (item->objectType != "furniture") continue;
         if (!largest || item->size.x * item->size.y > largest->size.x * largest->size.y) {
             largest = item;
@@ -395,9 +395,9 @@ TEST_F(SampleFlatTest, SelectionOutlinedInEveryStyle) {
     ASSERT_TRUE(bed);
     for (const RenderStyle style : {RenderStyle::Model, RenderStyle::AmbientOcclusion}) {
         SCOPED_TRACE(static_cast<int>(style));
-        renderer->renderStyle = style;
+        renderer->setRenderStyle(style);
         renderer->selectItem(nullptr);
-        renderer->dirty = true;
+        renderer->markDirty();
         const util::Image plain = picture(*renderer);
         renderer->selectItem(bed);
         const util::Image selected = picture(*renderer);
@@ -455,7 +455,7 @@ struct ExportedGeometry {
 
 TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurnitureAndDownscaling) {
     const auto renderer = show(Timing::AtOnce);
-    renderer->scenegraph->update(0);
+    renderer->scenegraph()->update(0);
     int triangles[2] = {0, 0};
     for (const bool furniture : {true, false}) {
         for (const bool downscale : {true, false}) {
@@ -480,10 +480,10 @@ TEST_F(SampleFlatTest, ExportsTheSceneWithAndWithoutFurnitureAndDownscaling) {
 
             ExportedGeometry expected;
             std::vector<const scenegraph::Node*> leftOut;
-            if (!furniture) leftOut.push_back(renderer->furnitureNode.get());
-            if (!renderer->ceilingsNode->isVisible(false))
-                leftOut.push_back(renderer->ceilingsNode.get());
-            for (const auto& root : renderer->scenegraph->root->getChildren()) {
+            if (!furniture) leftOut.push_back(renderer->furnitureNode().get());
+            if (!renderer->ceilingsNode()->isVisible(false))
+                leftOut.push_back(renderer->ceilingsNode().get());
+            for (const auto& root : renderer->scenegraph()->root->getChildren()) {
                 expected.add(*root, leftOut);
             }
             const auto read = test::readWithAssimp(path);
@@ -524,10 +524,10 @@ TEST_F(SampleFlatTest, TheExportReadBackDrawsTheSamePicture) {
     const auto renderer = show(Timing::AtOnce);
     overview(*renderer, 55, 20);
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        dropHighlights(*renderer->scenegraph->root);
+        const auto lock = renderer->scenegraph()->lockScene();
+        dropHighlights(*renderer->scenegraph()->root);
     }
-    renderer->dirty = true;
+    renderer->markDirty();
     const util::Image original = picture(*renderer);
     savePicture(original, ".beforeExport");
 
@@ -538,20 +538,20 @@ TEST_F(SampleFlatTest, TheExportReadBackDrawsTheSamePicture) {
     ASSERT_TRUE(document && document->scene);
     gltf::decodePictures(*document, "the export");  // as the asset manager does
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->floorplanNode->ownVisible = false;
-        renderer->floorplanNode->markDirty();
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->floorplanNode()->ownVisible = false;
+        renderer->floorplanNode()->markDirty();
         auto readBack = std::make_shared<scenegraph::Node>("readBack");
-        renderer->scenegraph->addNode(readBack);
+        renderer->scenegraph()->addNode(readBack);
         for (const auto& content : document->scene->nodes) {
             auto node = std::make_shared<scenegraph::Node>(content->name);
             node->localMatrix = content->matrix;
             node->ownMirrored = util::determinant(content->matrix.linear()) < 0;
-            renderer->scenegraph->addNode(node, readBack);
+            renderer->scenegraph()->addNode(node, readBack);
             node->setGltfNode(content);
         }
     }
-    renderer->dirty = true;
+    renderer->markDirty();
     const util::Image drawn = picture(*renderer);
     const std::string saved = savePicture(drawn, ".readBack");
     const double share = differingShare(original, drawn);

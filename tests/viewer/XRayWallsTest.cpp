@@ -100,17 +100,17 @@ protected:
         upper = std::make_shared<scenegraph::Node>("wall_0");
         upper->setGltfNode(test::meshNode({face}));
         cut = std::make_shared<scenegraph::Node>("cutSection_wall_0");
-        renderer->scenegraph->addNode(upper, renderer->wallsNode);
-        renderer->scenegraph->addNode(cut, renderer->wallsNode);
-        renderer->scenegraph->addNode(renderer->wallsNode, renderer->floorplanNode);
+        renderer->scenegraph()->addNode(upper, renderer->wallsNode());
+        renderer->scenegraph()->addNode(cut, renderer->wallsNode());
+        renderer->scenegraph()->addNode(renderer->wallsNode(), renderer->floorplanNode());
 
         XRayWallData wall = straightWall();
         wall.nodes = {upper};
         wall.cutNode = cut;
         mounted = addItem(-110, -1);
         loose = addItem(-111, -1);
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->wallRecords[wall.name] = wall;
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->setWallRecord(wall);
     }
 
     std::shared_ptr<data::Item> addItem(float planY, int level) {
@@ -122,15 +122,15 @@ protected:
         asset.level = level;
         asset.urls[0] = "https://models.example/lamp.glb";
         auto item = std::make_shared<data::Item>(object, asset);
-        renderer->scenegraph->addNode(item->node, renderer->furnitureNode);
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->items.push_back(item);
+        renderer->scenegraph()->addNode(item->node, renderer->furnitureNode());
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->addItem(item);
         return item;
     }
 
     void placeCamera(float z) {
-        renderer->camera->resetTransform();
-        renderer->camera->translate({0, 1, z});
+        renderer->camera()->resetTransform();
+        renderer->camera()->translate({0, 1, z});
     }
 
     std::array<int, 4> centre() {
@@ -148,7 +148,7 @@ protected:
 TEST_F(XRayRendererTest, HidesWallsFacingAwayAndRestoresEverythingWhenOff) {
     renderer->onSurfaceCreated();
     renderer->onSurfaceChanged(kSize, kSize);
-    renderer->renderStyle = RenderStyle::Normal;
+    renderer->setRenderStyle(RenderStyle::Normal);
     renderer->setCutSection(1.2f);
     placeCamera(5);
     const std::array<int, 4> wallFace{128, 128, 255, 255};
@@ -199,10 +199,10 @@ TEST_F(XRayRendererTest, ClearedOtherFloorsGoWhenXRayWallsAreOff) {
     auto floor = std::make_shared<OtherFloorData>();
     floor->node = std::make_shared<scenegraph::Node>("floorNode_1");
     floor->wallRecords = {straightWall()};
-    renderer->scenegraph->addNode(floor->node, renderer->otherFloorsNode);
+    renderer->scenegraph()->addNode(floor->node, renderer->otherFloorsNode());
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->otherFloors[1] = floor;
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->setOtherFloor(1, floor);
     }
     renderer->setXRayWallsEnabled(true);
     renderer->update();
@@ -218,7 +218,7 @@ TEST_F(XRayRendererTest, MarksDirtyOnlyOnChangeAndTestsOtherFloors) {
     renderer->setXRayWallsEnabled(true);
     EXPECT_TRUE(renderer->needsRender());
     renderer->setXRayWallsEnabled(true);
-    EXPECT_FALSE(renderer->dirty);
+    EXPECT_FALSE(renderer->dirty());
 
     auto floor = std::make_shared<OtherFloorData>();
     floor->node = std::make_shared<scenegraph::Node>("floorNode_1");
@@ -226,10 +226,10 @@ TEST_F(XRayRendererTest, MarksDirtyOnlyOnChangeAndTestsOtherFloors) {
     freeStanding.bothSidesOutside = true;
     freeStanding.nodes = {floor->node};
     floor->wallRecords = {freeStanding};
-    renderer->scenegraph->addNode(floor->node, renderer->otherFloorsNode);
+    renderer->scenegraph()->addNode(floor->node, renderer->otherFloorsNode());
     {
-        const auto lock = renderer->scenegraph->lockScene();
-        renderer->otherFloors[1] = floor;
+        const auto lock = renderer->scenegraph()->lockScene();
+        renderer->setOtherFloor(1, floor);
     }
     placeCamera(0.5f);
     renderer->update();
@@ -272,7 +272,7 @@ protected:
     /// Pixels of the red partition, seen from above at 40 degrees, turned by `rotation`.
     int partitionPixels(float rotation, const std::string& suffix) {
         auto controller = std::make_shared<scenegraph::OverviewCameraController>();
-        controller->setFloorplanBounds(renderer->bounds);
+        controller->setFloorplanBounds(renderer->bounds());
         controller->setViewport(kWidth, kHeight);
         controller->reset();
         controller->setViewTilt(40);
