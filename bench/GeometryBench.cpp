@@ -37,8 +37,12 @@ std::shared_ptr<engine::model::Design> randomOutline(int points) {
     std::mt19937 random(15);
     std::uniform_real_distribution<float> coordinate(0, 10);
     std::vector<Vec3> outline;
-    for (int i = 0; i < points; ++i)
-        outline.emplace_back(coordinate(random), coordinate(random), 0);
+    for (int i = 0; i < points; ++i) {
+        // Drawn into locals so that the seed gives this outline under every compiler.
+        const float y = coordinate(random);
+        const float x = coordinate(random);
+        outline.emplace_back(x, y, 0);
+    }
     test::DesignBuilder b;
     b.area(outline);
     return b.design();

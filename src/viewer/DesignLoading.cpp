@@ -86,7 +86,7 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     {
         // Answers given at once look for their walls in these.
         const scenegraph::SceneLock lock = scenegraph_->lockScene();
-        wallRecords_ = builder.wallRecords();
+        xRayWalls_.setRecords(builder.wallRecords());
     }
 
     progress->addTotal(1);  // the catalogue query, finished when it has ended
@@ -117,7 +117,7 @@ void FloorplanRenderer::setDesign(const engine::model::Design& design, bool rese
     capPlane->translate({0, scenegraph::kNoCut, 0});
     {
         const scenegraph::SceneLock lock = scenegraph_->lockScene();
-        wallRecords_ = builder.wallRecords();
+        xRayWalls_.setRecords(builder.wallRecords());
         materials_ = builder.materials();
         planBounds_ = builder.bounds();
         cutSectionNode_ = capPlane;
@@ -151,12 +151,8 @@ void FloorplanRenderer::receiveAsset(const engine::Asset& asset, int generation,
         for (const auto& item : made) {
             items_.push_back(item);
             if (item->level == -1) {
-                for (const auto& [name, wall] : wallRecords_) {
-                    if (!standsAgainstWall(item->position, item->size, item->rotation, wall)) {
-                        continue;
-                    }
-                    setWallExtras(item->node->extras, wall);
-                    break;
+                if (const XRayWallData* wall = xRayWalls_.wallAgainst(*item)) {
+                    setWallExtras(item->node->extras, *wall);
                 }
             }
             scenegraph_->addNode(

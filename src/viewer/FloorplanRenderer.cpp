@@ -149,14 +149,12 @@ bool FloorplanRenderer::needsRender() {
 
 void FloorplanRenderer::resetScene() {
     std::vector<std::shared_ptr<data::Item>> oldItems;
-    std::map<std::string, XRayWallData> oldRecords;
-    XRayTable oldTable;
+    XRayWalls oldWalls;
     {
         const auto lock = scenegraph_->lockScene();
-        oldRecords.swap(wallRecords_);
         // The walls' table holds the old items too; left alone while x-ray walls are off, it would
         // keep the whole old design alive.
-        std::swap(oldTable, xRayTable_);
+        std::swap(oldWalls, xRayWalls_);
         doorNodes_.clear();
         const bool ceilingsShown = ceilingsNode_->ownVisible;
         const bool furnitureShown = furnitureNode_->ownVisible;
@@ -189,8 +187,7 @@ void FloorplanRenderer::setOtherFloor(int number, std::shared_ptr<OtherFloorData
 }
 
 void FloorplanRenderer::setWallRecord(XRayWallData record) {
-    XRayWallData& slot = wallRecords_[record.name];
-    slot = std::move(record);
+    xRayWalls_.setRecord(std::move(record));
 }
 
 void FloorplanRenderer::postGlTask(std::function<void()> task) {

@@ -19,7 +19,7 @@
 #include "viewer/ProgressAccumulator.h"
 #include "viewer/RenderStyle.h"
 #include "viewer/StylePrograms.h"
-#include "viewer/XRayWallData.h"
+#include "viewer/XRayWalls.h"
 
 namespace kv::util {
 class Http;
@@ -298,7 +298,7 @@ public:
     /// that names it asks for it again. Scene lock held.
     void forgetMaterial(const std::string& id, const std::shared_ptr<gltf::Material>& material);
     /// Of the current design, by wall name.
-    const std::map<std::string, XRayWallData>& wallRecords() const { return wallRecords_; }
+    const std::map<std::string, XRayWallData>& wallRecords() const { return xRayWalls_.records(); }
     /// Adds or replaces the x-ray record of the wall `record.name`. Scene lock held.
     void setWallRecord(XRayWallData record);
 
@@ -359,18 +359,12 @@ private:
 
     // Scene lock.
     MaterialMap materials_;
-    std::map<std::string, XRayWallData> wallRecords_;
     bool doorsVisible_ = true;
     std::vector<std::shared_ptr<scenegraph::Node>> doorNodes_;
 
     // Frame steps.
     void runGlTasks();
     void drawStyle(int x, int y, int width, int height);
-    /// Shows the walls in front of a camera at plan point `eye` and hides those behind it,
-    /// with the items mounted on them; true when a visibility changed. Scene lock held.
-    bool updateXRayWalls(const util::Vec2& eye);
-    /// Brings `xRayTable_` up to the current items and wall records. Scene lock held.
-    void refreshXRayTable();
     void releaseContextObjects();
 
     // Completions of the design load, called while the renderer lives.
@@ -383,34 +377,8 @@ private:
                         const OpeningWallNodes& wallNodes,
                         const std::shared_ptr<ProgressAccumulator>& progress);
 
-    /// The x-ray records in test order (the current design's by name, then each other floor's)
-    /// laid out flat, each with the nodes that it shows and hides: its own, then the items that
-    /// hang on it, which are found once rather than in every frame. It keeps alive what it was
-    /// made from, so that a replaced list of records or items is always told apart.
-    struct XRayTable {
-        struct Wall {
-            util::Vec2 center;
-            util::Vec2 normal;
-            bool bothSidesOutside = false;
-            bool bowsInward = false;
-            uint32_t firstSegment = 0;
-            uint32_t segmentCount = 0;
-            uint32_t firstNode = 0;
-            uint32_t nodeCount = 0;  ///< The record's own nodes, then its items'.
-            uint32_t ownNodeCount = 0;
-            scenegraph::Node* cutNode = nullptr;
-        };
-        std::vector<Wall> walls;
-        std::vector<util::Vec4> segments;
-        std::vector<scenegraph::Node*> nodes;
-        // What the table was made from.
-        std::vector<std::shared_ptr<data::Item>> items;
-        size_t recordCount = 0;
-        std::shared_ptr<engine::WallEdge> firstSide;
-        std::shared_ptr<engine::WallEdge> lastSide;
-        std::vector<std::shared_ptr<OtherFloorData>> floors;
-    };
-    XRayTable xRayTable_;
+    /// The walls hidden while x-ray walls are on, with the current design's records. Scene lock.
+    XRayWalls xRayWalls_;
 
     /// Makes the environment map of the current context from the kept picture. GL thread.
     void uploadEnvironment();

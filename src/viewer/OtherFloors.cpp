@@ -192,7 +192,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
     load->structuresNode = nodes.structures;
     load->openingsNode = nodes.openings;
     MaterialMap knownMaterials;
-    XRayTable oldTable;
+    XRayWalls::Table oldTable;
     {
         const auto lock = scenegraph_->lockScene();
         knownMaterials = materials_;
@@ -200,7 +200,7 @@ void FloorplanRenderer::setFloorDesign(int floor, float storeyHeight,
             scenegraph_->removeNode(replaced->node);
             // The walls' table holds the replaced floor too; left alone while x-ray walls are
             // off, it would keep that floor alive. It is made again at the next x-ray frame.
-            std::swap(oldTable, xRayTable_);
+            oldTable = xRayWalls_.takeTable();
         }
         nodes.filler->ownVisible = otherFloors_.fillersShown();
         if (nodes.ceilings->ownVisible != ceilingsNode_->ownVisible) {
@@ -278,10 +278,10 @@ bool FloorplanRenderer::areOtherFloorsVisible() const {
 
 void FloorplanRenderer::clearOtherFloors() {
     std::map<int, std::shared_ptr<OtherFloorData>> dropped;
-    XRayTable oldTable;
+    XRayWalls::Table oldTable;
     {
         const auto lock = scenegraph_->lockScene();
-        std::swap(oldTable, xRayTable_);
+        oldTable = xRayWalls_.takeTable();
         dropped = otherFloors_.clear(*scenegraph_);
     }
     updateBoundingBox();

@@ -66,7 +66,7 @@ void FloorplanRenderer::update() {
     if (xRayWallsEnabled_) {
         const util::Vec4 position = camera_->worldMatrix * util::Vec4{0, 0, 0, 1};
         const util::Vec2 planPoint{-position.x, -position.z};
-        changed |= updateXRayWalls(planPoint);
+        changed |= xRayWalls_.showFrom(planPoint, cutHeight_, items_, otherFloors_.floors());
     }
     // What the doors and walls changed is drawn in this frame, not the next.
     if (changed) scenegraph_->update(elapsedMs);

@@ -50,6 +50,16 @@ void FloorplanRenderer::setPlanBounds(const util::BoundingBox& box) {
     updateBoundingBox();
 }
 
+void FloorplanRenderer::setXRayWallsEnabled(bool enabled) {
+    if (enabled == xRayWallsEnabled_) return;
+    xRayWallsEnabled_ = enabled;
+    if (!enabled) {
+        const auto lock = scenegraph_->lockScene();
+        xRayWalls_.showAll(cutHeight_, items_, otherFloors_.floors());
+    }
+    dirty_ = true;
+}
+
 void FloorplanRenderer::setCeilingsVisible(bool visible) {
     {
         const auto lock = scenegraph_->lockScene();

@@ -42,16 +42,6 @@ struct XRayWallData {
     bool bowsInward = false;
 };
 
-/// Whether a camera at plan point `camera` looks at `wall` from behind, so that x-ray walls hide
-/// it. A camera exactly on the reference point counts as in front.
-bool isWallBehindCamera(const XRayWallData& wall, const util::Vec2& camera);
-
-/// Whether an item stands with the middle of its back edge on a side of `wall`, within about a
-/// millimetre. Position and size in centimetres (plan x, y; size y is the depth), rotation in
-/// degrees with z the turn about the vertical axis.
-bool standsAgainstWall(const util::Vec4& position, const util::Vec4& size,
-                       const util::Vec4& rotation, const XRayWallData& wall);
-
 // Made by the design building.
 
 /// Whether two plan points are one: closer than 0.1 mm on each axis.

@@ -8,8 +8,8 @@
 #include "foundation/Geometry.h"
 #include "foundation/Units.h"
 #include "geometry/WallGraph.h"
-#include "scene/Scenegraph.h"
-#include "viewer/FloorplanRenderer.h"
+#include "scene/Node.h"
+#include "viewer/XRayWalls.h"
 
 namespace kv::viewer {
 
@@ -26,8 +26,8 @@ util::Vec2 unit(const util::Vec2& v) {
 }
 
 /// Faces away from the camera; a NaN (camera on the point) compares false, so in front.
-bool facesAway(const util::Vec2& camera_, const util::Vec2& point, const util::Vec2& normal) {
-    return util::dot(unit(camera_ - point), normal) <= 0;
+bool facesAway(const util::Vec2& camera, const util::Vec2& point, const util::Vec2& normal) {
+    return util::dot(unit(camera - point), normal) <= 0;
 }
 
 /// The middle of an item's back edge on the plan, metres; from centimetres and degrees.
@@ -59,16 +59,16 @@ void setOwnVisible(scenegraph::Node& node, bool visible, bool& changed) {
 /// The test of a record or of its row in the x-ray table.
 template <class Wall>
 bool behindCamera(const Wall& wall, const util::Vec4* segments, size_t count,
-                  const util::Vec2& camera_) {
+                  const util::Vec2& camera) {
     if (wall.bothSidesOutside) return true;
-    if (count == 0) return facesAway(camera_, wall.center, wall.normal);
+    if (count == 0) return facesAway(camera, wall.center, wall.normal);
     size_t away = 0;
     for (size_t s = 0; s < count; ++s) {
-        if (facesAway(camera_, {segments[s].x, segments[s].y}, {segments[s].z, segments[s].w})) {
+        if (facesAway(camera, {segments[s].x, segments[s].y}, {segments[s].z, segments[s].w})) {
             ++away;
         }
     }
-    if (wall.bowsInward) return facesAway(camera_, wall.center, wall.normal) && away > 0;
+    if (wall.bowsInward) return facesAway(camera, wall.center, wall.normal) && away > 0;
     return away == count;
 }
 
@@ -87,8 +87,8 @@ void forEachRecord(const std::map<std::string, XRayWallData>& current,
 
 }  // namespace
 
-bool isWallBehindCamera(const XRayWallData& wall, const util::Vec2& camera_) {
-    return behindCamera(wall, wall.segments.data(), wall.segments.size(), camera_);
+bool isWallBehindCamera(const XRayWallData& wall, const util::Vec2& camera) {
+    return behindCamera(wall, wall.segments.data(), wall.segments.size(), camera);
 }
 
 bool standsAgainstWall(const util::Vec4& position, const util::Vec4& size,
@@ -97,29 +97,36 @@ bool standsAgainstWall(const util::Vec4& position, const util::Vec4& size,
     return onSide(back, wall.side0) || onSide(back, wall.side1);
 }
 
-void FloorplanRenderer::refreshXRayTable() {
-    auto& table = xRayTable_;
+const XRayWallData* XRayWalls::wallAgainst(const data::Item& item) const {
+    for (const auto& [name, wall] : records_) {
+        if (standsAgainstWall(item.position, item.size, item.rotation, wall)) return &wall;
+    }
+    return nullptr;
+}
+
+void XRayWalls::refresh(const Items& items, const Floors& floors) {
+    auto& table = table_;
     // Records are replaced whole, never edited once a frame has seen them, so the ends of the list
     // tell a new list apart; the table holds the old sides, whose addresses cannot come again.
     const bool sameRecords =
-        table.recordCount == wallRecords_.size() &&
-        (wallRecords_.empty() || (table.firstSide == wallRecords_.begin()->second.side0 &&
-                                  table.lastSide == wallRecords_.rbegin()->second.side0));
-    bool sameFloors = table.floors.size() == otherFloors().size();
+        table.recordCount == records_.size() &&
+        (records_.empty() || (table.firstSide == records_.begin()->second.side0 &&
+                              table.lastSide == records_.rbegin()->second.side0));
+    bool sameFloors = table.floors.size() == floors.size();
     if (sameFloors) {
         size_t f = 0;
-        for (const auto& [number, floor] : otherFloors()) sameFloors &= table.floors[f++] == floor;
+        for (const auto& [number, floor] : floors) sameFloors &= table.floors[f++] == floor;
     }
-    if (sameRecords && sameFloors && items_ == table.items) return;
+    if (sameRecords && sameFloors && items == table.items) return;
 
     table.walls.clear();
     table.segments.clear();
     table.nodes.clear();
     std::vector<const XRayWallData*> records;
-    forEachRecord(wallRecords_, otherFloors(),
+    forEachRecord(records_, floors,
                   [&](const XRayWallData& record) { records.push_back(&record); });
     std::vector<std::vector<scenegraph::Node*>> mounted(records.size());
-    for (const auto& item : items_) {
+    for (const auto& item : items) {
         if (!isMountable(*item)) continue;
         const util::Vec2 back = backPoint(item->position, item->size, item->rotation);
         for (size_t r = 0; r < records.size(); ++r) {
@@ -130,7 +137,7 @@ void FloorplanRenderer::refreshXRayTable() {
     }
     for (size_t r = 0; r < records.size(); ++r) {
         const XRayWallData& record = *records[r];
-        XRayTable::Wall wall;
+        Table::Wall wall;
         wall.center = record.center;
         wall.normal = record.normal;
         wall.bothSidesOutside = record.bothSidesOutside;
@@ -146,53 +153,54 @@ void FloorplanRenderer::refreshXRayTable() {
         wall.cutNode = record.cutNode.get();
         table.walls.push_back(wall);
     }
-    table.items = items_;
-    table.recordCount = wallRecords_.size();
-    table.firstSide = wallRecords_.empty() ? nullptr : wallRecords_.begin()->second.side0;
-    table.lastSide = wallRecords_.empty() ? nullptr : wallRecords_.rbegin()->second.side0;
+    table.items = items;
+    table.recordCount = records_.size();
+    table.firstSide = records_.empty() ? nullptr : records_.begin()->second.side0;
+    table.lastSide = records_.empty() ? nullptr : records_.rbegin()->second.side0;
     table.floors.clear();
-    for (const auto& [number, floor] : otherFloors()) table.floors.push_back(floor);
+    for (const auto& [number, floor] : floors) table.floors.push_back(floor);
 }
 
-bool FloorplanRenderer::updateXRayWalls(const util::Vec2& eye) {
-    refreshXRayTable();
+bool XRayWalls::showFrom(const util::Vec2& eye, float cutHeight, const Items& items,
+                         const Floors& floors) {
+    refresh(items, floors);
     bool changed = false;
-    for (const auto& wall : xRayTable_.walls) {
-        const bool behind = behindCamera(wall, xRayTable_.segments.data() + wall.firstSegment,
-                                         wall.segmentCount, eye);
+    for (const auto& wall : table_.walls) {
+        const bool behind =
+            behindCamera(wall, table_.segments.data() + wall.firstSegment, wall.segmentCount, eye);
         for (uint32_t n = 0; n < wall.nodeCount; ++n) {
-            setOwnVisible(*xRayTable_.nodes[wall.firstNode + n], !behind, changed);
+            setOwnVisible(*table_.nodes[wall.firstNode + n], !behind, changed);
         }
         if (wall.cutNode) {
-            wall.cutNode->setCutHeight(cutHeight_ < kNoCutBelow ? cutHeight_
-                                       : behind                 ? scenegraph::kNoCut
-                                                                : cutHeight_);
+            wall.cutNode->setCutHeight(cutHeight < kNoCutBelow ? cutHeight
+                                       : behind                ? scenegraph::kNoCut
+                                                               : cutHeight);
         }
     }
     return changed;
 }
 
-void FloorplanRenderer::setXRayWallsEnabled(bool enabled) {
-    if (enabled == xRayWallsEnabled_) return;
-    xRayWallsEnabled_ = enabled;
-    if (!enabled) {
-        // Everything that the walls' test hid or lifted comes back. The current design's walls
-        // come first in the table; the other floors' are never cut and keep their heights.
-        const auto lock = scenegraph_->lockScene();
-        refreshXRayTable();
-        bool changed = false;
-        for (size_t w = 0; w < xRayTable_.walls.size(); ++w) {
-            const XRayTable::Wall& wall = xRayTable_.walls[w];
-            const bool current = w < xRayTable_.recordCount;
-            for (uint32_t n = 0; n < wall.nodeCount; ++n) {
-                scenegraph::Node& node = *xRayTable_.nodes[wall.firstNode + n];
-                setOwnVisible(node, true, changed);
-                if (current && n < wall.ownNodeCount) node.setCutHeight(cutHeight_);
-            }
-            if (wall.cutNode) wall.cutNode->setCutHeight(cutHeight_);
+void XRayWalls::showAll(float cutHeight, const Items& items, const Floors& floors) {
+    // The current design's walls come first in the table; the other floors' are never cut and
+    // keep their heights.
+    refresh(items, floors);
+    bool changed = false;
+    for (size_t w = 0; w < table_.walls.size(); ++w) {
+        const Table::Wall& wall = table_.walls[w];
+        const bool current = w < table_.recordCount;
+        for (uint32_t n = 0; n < wall.nodeCount; ++n) {
+            scenegraph::Node& node = *table_.nodes[wall.firstNode + n];
+            setOwnVisible(node, true, changed);
+            if (current && n < wall.ownNodeCount) node.setCutHeight(cutHeight);
         }
+        if (wall.cutNode) wall.cutNode->setCutHeight(cutHeight);
     }
-    dirty_ = true;
+}
+
+XRayWalls::Table XRayWalls::takeTable() {
+    Table taken;
+    std::swap(taken, table_);
+    return taken;
 }
 
 }  // namespace kv::viewer

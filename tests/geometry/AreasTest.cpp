@@ -192,7 +192,13 @@ std::vector<Vec3> randomPoints(int count) {
     std::mt19937 random(16);
     std::uniform_real_distribution<float> coordinate(0, 10);
     std::vector<Vec3> points;
-    for (int i = 0; i < count; ++i) points.emplace_back(coordinate(random), coordinate(random), 0);
+    for (int i = 0; i < count; ++i) {
+        // Drawn into locals so that the seed gives these points under every compiler; y first, as
+        // when the scribbles were first made.
+        const float y = coordinate(random);
+        const float x = coordinate(random);
+        points.emplace_back(x, y, 0);
+    }
     return points;
 }
 

@@ -297,6 +297,8 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     const unsigned steps = setting("KV_STRESS_STEPS", kDefaultSteps);
     std::printf("stress: seed %u, %u steps\n", seed, steps);
     RecordProperty("seed", std::to_string(seed));
+    // Numbers are drawn into locals before a call that takes several of them: the language leaves
+    // the order of its arguments open, and a seed must give one schedule under every compiler.
     std::mt19937 random(seed);
     const auto chance = [&random](unsigned odds) { return random() % odds == 0; };
     std::discrete_distribution<int> pickStep(kStepWeights.begin(), kStepWeights.end());
@@ -320,7 +322,10 @@ TEST_F(Stress, ThreadsAndLifetimes) {
     const auto show = [&](const engine::model::Design& design) {
         shown = &design;
         progress = std::make_shared<test::ProgressRecord>();
-        renderer->setDesign(design, chance(2), chance(2), test::ProgressRecord::into(progress));
+        const bool groupWallParts = chance(2);
+        const bool resetCaches = chance(2);
+        renderer->setDesign(design, resetCaches, groupWallParts,
+                            test::ProgressRecord::into(progress));
         frame(*renderer);
     };
     show(*ground);
@@ -343,10 +348,12 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             break;
         }
         case Step::BuiltDesign: show(*grids[random() % grids.size()]); break;
-        case Step::OtherFloor:
-            renderer->setFloorDesign(1 + static_cast<int>(random() % 3), 2.6f,
-                                     chance(2) ? *loft : *grids[0], {});
+        case Step::OtherFloor: {
+            const engine::model::Design& floorDesign = chance(2) ? *loft : *grids[0];
+            const int floor = 1 + static_cast<int>(random() % 3);
+            renderer->setFloorDesign(floor, 2.6f, floorDesign, {});
             break;
+        }
         case Step::ClearFloors: renderer->clearOtherFloors(); break;
         case Step::ShowFloors:
             renderer->setOtherFloorsVisible(chance(2));
@@ -406,12 +413,14 @@ TEST_F(Stress, ThreadsAndLifetimes) {
             renderer->setRenderStyle(static_cast<RenderStyle>(random() % 6));
             renderer->setDoorsVisible(chance(2));
             break;
-        case Step::Pictures:
+        case Step::Pictures: {
             renderer->loadEnvironment(chance(3) ? "" : picture);
-            renderer->setBackplateImage(
-                chance(3) ? "" : picture,
-                chance(2) ? rendering::BackplateType::Flat : rendering::BackplateType::Panorama);
+            const auto type =
+                chance(2) ? rendering::BackplateType::Flat : rendering::BackplateType::Panorama;
+            const std::string backplate = chance(3) ? "" : picture;
+            renderer->setBackplateImage(backplate, type);
             break;
+        }
         case Step::AssetPicture: {
             FloorplanRenderer::RenderAssetParams params;
             params.assetId = productIds[random() % productIds.size()];
