@@ -1,10 +1,10 @@
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Ratio.h"
 #include "export/GLTFExport.h"
 #include "models/gltf/GlTF.h"
+#include "models/gltf/ViewBuilding.h"
 #include "scene/Node.h"
 
 namespace {
@@ -17,20 +17,9 @@ constexpr int kVertices = kGridSide * kGridSide;
 
 /// An accessor over a buffer of its own that holds `values`.
 template <class T>
-std::shared_ptr<gltf::Accessor> accessorOver(const std::vector<T>& values, int componentType,
-                                             gltf::AccessorType type, int count) {
-    auto buffer = std::make_shared<gltf::Buffer>();
-    buffer->data.resize(values.size() * sizeof(T));
-    std::memcpy(buffer->data.data(), values.data(), buffer->data.size());
-    auto view = std::make_shared<gltf::BufferView>();
-    view->buffer = buffer;
-    view->byteLength = static_cast<int>(buffer->data.size());
-    auto accessor = std::make_shared<gltf::Accessor>();
-    accessor->bufferView = view;
-    accessor->componentType = componentType;
-    accessor->type = type;
-    accessor->count = count;
-    return accessor;
+std::shared_ptr<gltf::Accessor> accessorOver(const std::vector<T>& values,
+                                             const gltf::AccessorLayout& layout) {
+    return gltf::makeAccessor(gltf::viewOfValues(values), layout);
 }
 
 /// A wavy grid with normals, texture coordinates and 32-bit indices: about 560 kB.
@@ -56,13 +45,13 @@ std::shared_ptr<gltf::Mesh> gridMesh(int seed) {
     }
     gltf::Primitive primitive;
     primitive.attributes["POSITION"] =
-        accessorOver(positions, gltf::kFloat, gltf::AccessorType::VEC3, kVertices);
+        accessorOver(positions, {gltf::kFloat, gltf::AccessorType::VEC3, kVertices});
     primitive.attributes["NORMAL"] =
-        accessorOver(normals, gltf::kFloat, gltf::AccessorType::VEC3, kVertices);
+        accessorOver(normals, {gltf::kFloat, gltf::AccessorType::VEC3, kVertices});
     primitive.attributes["TEXCOORD_0"] =
-        accessorOver(uvs, gltf::kFloat, gltf::AccessorType::VEC2, kVertices);
-    primitive.indices = accessorOver(indices, gltf::kUnsignedInt, gltf::AccessorType::SCALAR,
-                                     static_cast<int>(indices.size()));
+        accessorOver(uvs, {gltf::kFloat, gltf::AccessorType::VEC2, kVertices});
+    primitive.indices = accessorOver(indices, {gltf::kUnsignedInt, gltf::AccessorType::SCALAR,
+                                               static_cast<int>(indices.size())});
     primitive.material = std::make_shared<gltf::Material>();
     primitive.material->pbrMetallicRoughness.emplace();
     auto mesh = std::make_shared<gltf::Mesh>();

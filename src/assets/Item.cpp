@@ -9,6 +9,7 @@
 #include "assets/NodeTreeCopy.h"
 #include "assets/ResourceManager.h"
 #include "assets/UrlRules.h"
+#include "foundation/Assert.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Units.h"
 #include "scene/Scenegraph.h"
@@ -234,6 +235,7 @@ void loadMaterial(AssetManager& assetManager, const std::string& url,
 /// changed. The caller holds the scene lock.
 void refile(const std::shared_ptr<scenegraph::Node>& node,
             const std::set<const gltf::Mesh*>& meshes) {
+    KV_ASSERT(node->sceneLockHeld(), "the caller holds the scene lock");
     scenegraph::Scenegraph* scene = node->getScenegraph();
     if (!scene) return;
     std::vector<std::shared_ptr<scenegraph::Node>> open{node};
@@ -390,6 +392,7 @@ void Item::attachModel(const std::shared_ptr<gltf::GlTF>& model, const util::Bou
 
 std::shared_ptr<gltf::Node> Item::prepareModel(const std::shared_ptr<gltf::GlTF>& model,
                                                const util::BoundingBox& box) {
+    KV_ASSERT(node->sceneLockHeld(), "the caller holds the scene lock");
     {
         const std::lock_guard lock(mutex_);
         if (isOpening || bounds_.empty) bounds_ = box;

@@ -12,6 +12,7 @@
 #include "assets/UrlRules.h"
 #include "foundation/Color.h"
 #include "foundation/Json.h"
+#include "foundation/JsonText.h"
 
 namespace kv::engine {
 namespace {
@@ -150,68 +151,6 @@ Asset readSearchHit(const JsonValue& hit, int cdnMode) {
     return asset;
 }
 
-/// Writes a value as compact JSON without recursion, so that no nesting of a reply can exhaust the
-/// stack.
-std::string writeCompact(const JsonValue& root) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    struct Frame {
-        const JsonValue* value;
-        rapidjson::SizeType next;
-    };
-    std::vector<Frame> open;
-    const auto write = [&](const JsonValue& value) {
-        switch (value.GetType()) {
-        case rapidjson::kNullType: writer.Null(); break;
-        case rapidjson::kFalseType: writer.Bool(false); break;
-        case rapidjson::kTrueType: writer.Bool(true); break;
-        case rapidjson::kStringType:
-            writer.String(value.GetString(), value.GetStringLength());
-            break;
-        case rapidjson::kNumberType:
-            if (value.IsInt64()) {
-                writer.Int64(value.GetInt64());
-            } else if (value.IsUint64()) {
-                writer.Uint64(value.GetUint64());
-            } else {
-                writer.Double(value.GetDouble());
-            }
-            break;
-        case rapidjson::kObjectType:
-            writer.StartObject();
-            open.push_back({&value, 0});
-            break;
-        case rapidjson::kArrayType:
-            writer.StartArray();
-            open.push_back({&value, 0});
-            break;
-        }
-    };
-    write(root);
-    while (!open.empty()) {
-        const JsonValue& value = *open.back().value;
-        const rapidjson::SizeType next = open.back().next++;
-        if (value.IsObject()) {
-            if (next == value.MemberCount()) {
-                writer.EndObject();
-                open.pop_back();
-                continue;
-            }
-            const auto& member = value.MemberBegin()[next];
-            writer.Key(member.name.GetString(), member.name.GetStringLength());
-            write(member.value);
-        } else {
-            if (next == value.Size()) {
-                writer.EndArray();
-                open.pop_back();
-                continue;
-            }
-            write(value[next]);
-        }
-    }
-    return {buffer.GetString(), buffer.GetSize()};
-}
-
 Material readMaterialHit(const JsonValue& hit, int materialQuality, bool keepJson) {
     Material material;
     material.id = idOf(hit);
@@ -227,7 +166,9 @@ Material readMaterialHit(const JsonValue& hit, int materialQuality, bool keepJso
     }
     material.name = util::findString(fields, "name").value_or("");
     material.className = util::findString(fields, "class_name").value_or("");
-    if (keepJson) material.json = source ? writeCompact(*source) : "null";
+    if (keepJson) {
+        material.json = source ? util::toCompactJson(*source, util::InvalidUtf8::Keep) : "null";
+    }
     return material;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Assert.h"
 #include "foundation/Color.h"
 #include "foundation/Vec.h"
 
@@ -223,6 +224,7 @@ public:
     size_t size() const { return floorCount() + own_.size(); }
     bool empty() const { return size() == 0; }
     const std::shared_ptr<Camera>& operator[](size_t index) const {
+        KV_ASSERT(index < size(), "a camera of the list");
         const size_t shared = floorCount();
         if (floorFirst_) return index < shared ? (*floor_)[index] : own_[index - shared];
         return index < own_.size() ? own_[index] : (*floor_)[index - own_.size()];

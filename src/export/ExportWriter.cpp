@@ -4,7 +4,7 @@
 
 #include "export/GLTFExport.h"
 #include "export/GlbContainer.h"
-#include "export/JsonText.h"
+#include "foundation/JsonText.h"
 #include "models/gltf/Extra.h"
 #include "models/gltf/GlTF.h"
 #include "models/gltf/Material.h"
@@ -52,7 +52,7 @@ std::vector<uint8_t> ExportWriter::run() {
         if (index >= 0) sceneNodes_.PushBack(index, allocator_);
     }
     const Value top = document();
-    return packGlb(toCompactJson(top), binary_);
+    return packGlb(util::toCompactJson(top), binary_);
 }
 
 /// The top-level object. glTF forbids empty arrays and a buffer of no bytes, so what an export

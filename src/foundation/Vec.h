@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "foundation/Assert.h"
 #include "foundation/Units.h"
 
 namespace kv::util {
@@ -15,8 +16,14 @@ struct Vec2 {
     constexpr Vec2() = default;
     constexpr Vec2(float vx, float vy) : x(vx), y(vy) {}
 
-    constexpr float& operator[](int i) { return i == 0 ? x : y; }
-    constexpr float operator[](int i) const { return i == 0 ? x : y; }
+    constexpr float& operator[](int i) {
+        KV_ASSERT(i >= 0 && i < 2, "a component of a Vec2");
+        return i == 0 ? x : y;
+    }
+    constexpr float operator[](int i) const {
+        KV_ASSERT(i >= 0 && i < 2, "a component of a Vec2");
+        return i == 0 ? x : y;
+    }
 };
 
 /// A point or direction in space. It fills four floats, so an array of them has to be packed before
@@ -31,8 +38,14 @@ struct alignas(16) Vec3 {
     constexpr Vec3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
     constexpr Vec3(const Vec2& v, float vz) : x(v.x), y(v.y), z(vz) {}
 
-    constexpr float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
-    constexpr float operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
+    constexpr float& operator[](int i) {
+        KV_ASSERT(i >= 0 && i < 3, "a component of a Vec3");
+        return i == 0 ? x : i == 1 ? y : z;
+    }
+    constexpr float operator[](int i) const {
+        KV_ASSERT(i >= 0 && i < 3, "a component of a Vec3");
+        return i == 0 ? x : i == 1 ? y : z;
+    }
     constexpr Vec2 xy() const { return {x, y}; }
 };
 
@@ -47,8 +60,14 @@ struct alignas(16) Vec4 {
     constexpr Vec4(float vx, float vy, float vz, float vw) : x(vx), y(vy), z(vz), w(vw) {}
     constexpr Vec4(const Vec3& v, float vw) : x(v.x), y(v.y), z(v.z), w(vw) {}
 
-    constexpr float& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
-    constexpr float operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+    constexpr float& operator[](int i) {
+        KV_ASSERT(i >= 0 && i < 4, "a component of a Vec4");
+        return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
+    }
+    constexpr float operator[](int i) const {
+        KV_ASSERT(i >= 0 && i < 4, "a component of a Vec4");
+        return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
+    }
     constexpr Vec2 xy() const { return {x, y}; }
     constexpr Vec3 xyz() const { return {x, y, z}; }
 };

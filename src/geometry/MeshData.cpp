@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/Assert.h"
+
 namespace kv::engine {
 
 bool isSoundFace(const MeshData& mesh, const std::vector<int32_t>& face) {
     return std::all_of(face.begin(), face.end(), [&](int32_t i) {
+        KV_ASSERT(i >= 0 && static_cast<size_t>(i) < mesh.vertices.size(), "a vertex of the mesh");
         const MeshVertex& v = mesh.vertices[static_cast<size_t>(i)];
         return util::isFinite(v.position) && util::isFinite(v.normal);
     });
@@ -35,6 +38,7 @@ MeshData VertexCompactor::part(std::string name, std::string material,
     result.vertices.reserve(std::min(corners, vertices.size()));
     for (auto& face : result.faces) {
         for (int32_t& i : face) {
+            KV_ASSERT(i >= 0 && static_cast<size_t>(i) < vertices.size(), "a vertex of the mesh");
             int32_t& entry = renumbered_[static_cast<size_t>(i)];
             if (entry < 0) {
                 entry = static_cast<int32_t>(result.vertices.size());

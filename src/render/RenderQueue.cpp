@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/Assert.h"
 #include "foundation/Image.h"
 #include "foundation/LogMessage.h"
 #include "models/gltf/Material.h"
@@ -100,6 +101,7 @@ RenderQueue::RenderQueue() = default;
 RenderQueue::~RenderQueue() = default;
 
 void RenderQueue::nodeAdded(const std::shared_ptr<scenegraph::Node>& node) {
+    KV_ASSERT(node->sceneLockHeld(), "a scene graph tells its listeners under the scene lock");
     const std::lock_guard lock(mutex_);
     file(node);
 }
@@ -142,6 +144,7 @@ void RenderQueue::nodeChanged(const std::shared_ptr<scenegraph::Node>& node,
 }
 
 void RenderQueue::nodeRemoved(const std::shared_ptr<scenegraph::Node>& node) {
+    KV_ASSERT(node->sceneLockHeld(), "a scene graph tells its listeners under the scene lock");
     const std::lock_guard lock(mutex_);
     if (filings_.erase(node.get())) entriesRemoved_ = true;
 }

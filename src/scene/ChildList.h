@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Assert.h"
+
 namespace kv::viewer::scenegraph {
 
 /// The children of a node, in the order they came, each once. Removing one near either end costs
@@ -19,7 +21,10 @@ public:
     const Pointer* end() const { return slots_.data() + slots_.size(); }
     size_t size() const { return slots_.size() - first_; }
     bool empty() const { return size() == 0; }
-    const Pointer& operator[](size_t i) const { return slots_[first_ + i]; }
+    const Pointer& operator[](size_t i) const {
+        KV_ASSERT(i < size(), "a child of the list");
+        return slots_[first_ + i];
+    }
 
     void append(Pointer child) { slots_.push_back(std::move(child)); }
     void assign(std::vector<Pointer> children) {

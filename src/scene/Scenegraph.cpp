@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "foundation/Assert.h"
+
 namespace kv::viewer::scenegraph {
 namespace {
 
@@ -127,6 +129,7 @@ void Scenegraph::removeListener(ScenegraphListener* listener) {
 
 void Scenegraph::notifyNodeChanged(const std::shared_ptr<Node>& node,
                                    const std::shared_ptr<gltf::Node>& previous) {
+    KV_ASSERT(lockHeld(), "the caller holds the scene lock");
     const auto lock = lockScene();
     for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->nodeChanged(node, previous);
 }

@@ -54,8 +54,14 @@ public:
 
     /// Holds the scene lock while the result lives.
     SceneLock lockScene() const { return SceneLock(mutex_); }
-    void lock() { mutex_->mutex.lock(); }
-    void unlock() { mutex_->mutex.unlock(); }
+    void lock() { mutex_->lock(); }
+    void unlock() { mutex_->unlock(); }
+#ifndef NDEBUG
+    /// Whether the calling thread holds the scene lock; for asserts.
+    bool lockHeld() const {
+        return mutex_->heldByThisThread();
+    }
+#endif
 
     /// Read directly to attach top-level nodes; never replaced.
     const std::shared_ptr<Node> root;

@@ -1,10 +1,10 @@
 #include "viewer/MeshBatch.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "models/gltf/GlTF.h"
+#include "models/gltf/ViewBuilding.h"
 #include "scene/Node.h"
 
 namespace kv::viewer {
@@ -32,32 +32,6 @@ void packVertex(const MeshVertex& v, std::vector<float>& out) {
     const float packed[kBatchVertexFloats] = {-v.position.x, v.position.y, -v.position.z, v.u,
                                               v.v,           -n.x,         n.y,           -n.z};
     out.insert(out.end(), packed, packed + kBatchVertexFloats);
-}
-
-template <class T>
-std::shared_ptr<gltf::BufferView> makeView(const std::vector<T>& values, int target) {
-    auto buffer = std::make_shared<gltf::Buffer>();
-    buffer->data.resize(values.size() * sizeof(T));
-    if (!values.empty()) std::memcpy(buffer->data.data(), values.data(), buffer->data.size());
-    buffer->byteLength = static_cast<int>(buffer->data.size());
-    auto view = std::make_shared<gltf::BufferView>();
-    view->buffer = buffer;
-    view->byteLength = buffer->byteLength;
-    view->target = target;
-    return view;
-}
-
-std::shared_ptr<gltf::Accessor> makeAccessor(const std::shared_ptr<gltf::BufferView>& view,
-                                             int offset, int stride, int componentType, int count,
-                                             gltf::AccessorType type) {
-    auto accessor = std::make_shared<gltf::Accessor>();
-    accessor->bufferView = view;
-    accessor->byteOffset = offset;
-    accessor->byteStride = stride;
-    accessor->componentType = componentType;
-    accessor->count = count;
-    accessor->type = type;
-    return accessor;
 }
 
 /// Pieces of a part that is too large for one batch: its faces in order, each piece with the
@@ -124,17 +98,17 @@ void addToBatches(std::vector<MeshBatch>& batches, const MeshData& part, util::B
 void buildGltfPrimitive(const MeshBatch& batch, gltf::Primitive& primitive,
                         std::shared_ptr<gltf::Material> material) {
     const auto vertexCount = static_cast<int>(batch.vertexCount());
-    const auto vertexView = makeView(batch.vertices, gltf::kArrayBuffer);
-    const auto position = makeAccessor(vertexView, kPositionOffset, kBatchStride, gltf::kFloat,
-                                       vertexCount, gltf::AccessorType::VEC3);
-    const auto normal = makeAccessor(vertexView, kNormalOffset, kBatchStride, gltf::kFloat,
-                                     vertexCount, gltf::AccessorType::VEC3);
-    const auto texCoord = makeAccessor(vertexView, kTexCoordOffset, kBatchStride, gltf::kFloat,
-                                       vertexCount, gltf::AccessorType::VEC2);
-    const auto indexView = makeView(batch.indices, gltf::kElementArrayBuffer);
-    const auto indices =
-        makeAccessor(indexView, 0, 0, gltf::kUnsignedShort, static_cast<int>(batch.indices.size()),
-                     gltf::AccessorType::SCALAR);
+    const auto vertexView = gltf::viewOfValues(batch.vertices, gltf::kArrayBuffer);
+    const auto attribute = [&](int offset, gltf::AccessorType type) {
+        return gltf::makeAccessor(vertexView,
+                                  {gltf::kFloat, type, vertexCount, offset, kBatchStride});
+    };
+    const auto position = attribute(kPositionOffset, gltf::AccessorType::VEC3);
+    const auto normal = attribute(kNormalOffset, gltf::AccessorType::VEC3);
+    const auto texCoord = attribute(kTexCoordOffset, gltf::AccessorType::VEC2);
+    const auto indices = gltf::makeAccessor(
+        gltf::viewOfValues(batch.indices, gltf::kElementArrayBuffer),
+        {gltf::kUnsignedShort, gltf::AccessorType::SCALAR, static_cast<int>(batch.indices.size())});
     primitive.material = std::move(material);
     primitive.attributes["POSITION"] = position;
     primitive.attributes["NORMAL"] = normal;

@@ -15,6 +15,7 @@
 #include "assets/Item.h"
 #include "assets/ResourceManager.h"
 #include "documents/Design.h"
+#include "foundation/Assert.h"
 #include "foundation/LogMessage.h"
 #include "geometry/FloorGeometry.h"
 #include "scene/Scenegraph.h"
@@ -80,6 +81,7 @@ struct FloorNodes {
 
     /// Hangs the layers under `floorNode`, the item layers turned upright. Scene lock held.
     void hangUnder(scenegraph::Scenegraph& scene, const std::shared_ptr<Node>& floorNode) const {
+        KV_ASSERT(scene.lockHeld(), "the caller holds the scene lock");
         for (const auto& turned : {items, structures, openings}) {
             turned->rotate(-90.0f, {1.0f, 0.0f, 0.0f});
         }

@@ -1,5 +1,6 @@
 #include "viewer/RendererSurface.h"
 
+#include "foundation/Assert.h"
 #include "render/RenderQueue.h"
 #include "render/ShadowMap.h"
 #include "render/gl/GlContext.h"
@@ -28,6 +29,7 @@ int millisecondsBetween(std::chrono::steady_clock::time_point from,
 
 void fitCameraToSurface(scenegraph::Camera& camera, scenegraph::CameraController* controller,
                         float fieldOfViewDegrees, int width, int height) {
+    KV_ASSERT(camera.sceneLockHeld(), "the caller holds the scene lock");
     camera.setPerspective(fieldOfViewDegrees,
                           static_cast<float>(width) / static_cast<float>(height), kNearPlane,
                           kFarPlane);

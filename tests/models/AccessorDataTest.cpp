@@ -4,24 +4,16 @@
 
 #include <cstring>
 
+#include "models/gltf/ViewBuilding.h"
+
 namespace kv::gltf {
 namespace {
 
 /// An accessor of `count` elements over a buffer of `bytes` bytes.
 std::shared_ptr<Accessor> accessorOver(size_t bytes, int count, int componentType,
                                        AccessorType type, int stride = 0) {
-    auto buffer = std::make_shared<Buffer>();
-    buffer->data.resize(bytes);
-    auto view = std::make_shared<BufferView>();
-    view->buffer = buffer;
-    view->byteLength = static_cast<int>(bytes);
-    auto accessor = std::make_shared<Accessor>();
-    accessor->bufferView = view;
-    accessor->componentType = componentType;
-    accessor->count = count;
-    accessor->type = type;
-    accessor->byteStride = stride;
-    return accessor;
+    return makeAccessor(viewOfValues(std::vector<uint8_t>(bytes)),
+                        {componentType, type, count, 0, stride});
 }
 
 void putFloats(Buffer& buffer, size_t offset, std::initializer_list<float> values) {

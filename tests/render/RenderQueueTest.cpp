@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "models/gltf/ViewBuilding.h"
 #include "render/programs/ModelShaderProgram.h"
 #include "render/programs/PrimitiveBinder.h"
 #include "scene/Light.h"
@@ -120,23 +121,13 @@ TEST_F(RenderQueueDrawing, BindsABufferForTheUseMadeOfIt) {
     // One view holds the four positions and then the six indices; its target says vertices.
     const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
     const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-    auto buffer = std::make_shared<gltf::Buffer>();
-    buffer->data.resize(sizeof positions + sizeof indices);
-    std::memcpy(buffer->data.data(), positions, sizeof positions);
-    std::memcpy(buffer->data.data() + sizeof positions, indices, sizeof indices);
-    auto view = std::make_shared<gltf::BufferView>();
-    view->buffer = buffer;
-    view->byteLength = static_cast<int>(buffer->data.size());
-    view->target = gltf::kArrayBuffer;
+    std::vector<uint8_t> bytes(sizeof positions + sizeof indices);
+    std::memcpy(bytes.data(), positions, sizeof positions);
+    std::memcpy(bytes.data() + sizeof positions, indices, sizeof indices);
+    const auto view = gltf::viewOfValues(bytes, gltf::kArrayBuffer);
     const auto accessor = [&view](int offset, int componentType, int count,
                                   gltf::AccessorType type) {
-        auto result = std::make_shared<gltf::Accessor>();
-        result->bufferView = view;
-        result->byteOffset = offset;
-        result->componentType = componentType;
-        result->count = count;
-        result->type = type;
-        return result;
+        return gltf::makeAccessor(view, {componentType, type, count, offset});
     };
     gltf::Primitive primitive;
     primitive.attributes["POSITION"] = accessor(0, gltf::kFloat, 4, gltf::AccessorType::VEC3);

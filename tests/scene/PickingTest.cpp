@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "models/gltf/ViewBuilding.h"
 #include "models/rendering/Mesh.h"
 #include "scene/RayTests.h"
 #include "scene/Scenegraph.h"
@@ -18,20 +19,11 @@ using util::Vec3;
 using util::Vec4;
 
 /// An accessor over a buffer of its own holding exactly `bytes`.
-std::shared_ptr<gltf::Accessor> rawAccessor(std::vector<uint8_t> bytes, int componentType,
+std::shared_ptr<gltf::Accessor> rawAccessor(const std::vector<uint8_t>& bytes, int componentType,
                                             gltf::AccessorType type, int count, int stride = 0) {
-    auto view = std::make_shared<gltf::BufferView>();
-    view->buffer = std::make_shared<gltf::Buffer>();
-    view->buffer->data = std::move(bytes);
-    view->byteLength = static_cast<int>(view->buffer->data.size());
+    auto view = gltf::viewOfValues(bytes);
     view->byteStride = stride;
-    auto accessor = std::make_shared<gltf::Accessor>();
-    accessor->bufferView = view;
-    accessor->componentType = componentType;
-    accessor->type = type;
-    accessor->count = count;
-    accessor->byteStride = stride;
-    return accessor;
+    return gltf::makeAccessor(view, {componentType, type, count, 0, stride});
 }
 
 template <class T>

@@ -340,6 +340,40 @@ TEST(Scenegraph, AttachedNodesShareTheSceneLock) {
     std::thread([&] { const auto lock = item->lockScene(); }).join();
 }
 
+#ifndef NDEBUG
+// Builds with asserts record which thread holds a tree's lock, for the asserts of the functions
+// that need it held.
+TEST(Scenegraph, TheLockKnowsWhichThreadHoldsIt) {
+    Scenegraph scene;
+    auto item = std::make_shared<Node>("item");
+    scene.addNode(item);
+    EXPECT_FALSE(scene.lockHeld());
+    {
+        const auto frame = scene.lockScene();
+        { const auto again = item->lockScene(); }
+        EXPECT_TRUE(scene.lockHeld());  // the outer hold still counts
+        EXPECT_TRUE(item->sceneLockHeld());
+        bool heldElsewhere = true;
+        std::thread([&] { heldElsewhere = scene.lockHeld() || item->sceneLockHeld(); }).join();
+        EXPECT_FALSE(heldElsewhere);
+    }
+    EXPECT_FALSE(scene.lockHeld());
+
+    scene.removeNode(item);
+    const auto frame = scene.lockScene();
+    EXPECT_FALSE(item->sceneLockHeld());  // its own tree's lock now
+}
+
+TEST(ScenegraphDeathTest, TellingOfAChangeWithoutTheLockAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Scenegraph scene;
+    auto item = std::make_shared<Node>("item");
+    scene.addNode(item);
+    EXPECT_DEATH(scene.notifyNodeChanged(item, nullptr),
+                 "lockHeld.*the caller holds the scene lock");
+}
+#endif
+
 TEST(Scenegraph, CompletionThatOutlivesTheSceneTouchesNothingGone) {
     auto scene = std::make_unique<Scenegraph>();
     Recorder recorder;

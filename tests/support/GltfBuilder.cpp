@@ -1,9 +1,8 @@
 #include "support/GltfBuilder.h"
 
-#include <cstring>
-
 #include "foundation/Image.h"
 #include "models/gltf/PictureDecoding.h"
+#include "models/gltf/ViewBuilding.h"
 
 namespace kv::test {
 namespace {
@@ -11,19 +10,7 @@ namespace {
 template <class T>
 std::shared_ptr<gltf::Accessor> accessorOver(const std::vector<T>& values, int componentType,
                                              gltf::AccessorType type, int count) {
-    auto buffer = std::make_shared<gltf::Buffer>();
-    buffer->data.resize(values.size() * sizeof(T));
-    if (!values.empty()) std::memcpy(buffer->data.data(), values.data(), buffer->data.size());
-    buffer->byteLength = static_cast<int>(buffer->data.size());
-    auto view = std::make_shared<gltf::BufferView>();
-    view->buffer = buffer;
-    view->byteLength = buffer->byteLength;
-    auto accessor = std::make_shared<gltf::Accessor>();
-    accessor->bufferView = view;
-    accessor->componentType = componentType;
-    accessor->type = type;
-    accessor->count = count;
-    return accessor;
+    return gltf::makeAccessor(gltf::viewOfValues(values), {componentType, type, count});
 }
 
 std::vector<float> flatten(const std::vector<util::Vec3>& points) {
@@ -63,18 +50,9 @@ gltf::Primitive interleavedPrimitive(const std::vector<float>& vertices,
                                      const std::shared_ptr<gltf::Material>& material) {
     constexpr int kFloatsPerVertex = 8;
     const int count = static_cast<int>(vertices.size()) / kFloatsPerVertex;
-    const auto position = floatAccessor(vertices, 3);
-    position->bufferView->target = gltf::kArrayBuffer;
-    const auto view = position->bufferView;
+    const auto view = gltf::viewOfValues(vertices, gltf::kArrayBuffer);
     const auto attribute = [&](int offset, gltf::AccessorType type) {
-        auto accessor = std::make_shared<gltf::Accessor>();
-        accessor->bufferView = view;
-        accessor->byteOffset = offset;
-        accessor->byteStride = kFloatsPerVertex * 4;
-        accessor->componentType = gltf::kFloat;
-        accessor->count = count;
-        accessor->type = type;
-        return accessor;
+        return gltf::makeAccessor(view, {gltf::kFloat, type, count, offset, kFloatsPerVertex * 4});
     };
     gltf::Primitive primitive;
     primitive.attributes["POSITION"] = attribute(0, gltf::AccessorType::VEC3);
@@ -134,12 +112,7 @@ std::shared_ptr<gltf::Node> groupNode(const std::string& name,
 std::shared_ptr<gltf::Texture> pictureTexture(const std::vector<uint8_t>& file, bool inView) {
     auto image = std::make_shared<gltf::Image>();
     if (inView) {
-        auto buffer = std::make_shared<gltf::Buffer>();
-        buffer->data = file;
-        buffer->byteLength = static_cast<int>(file.size());
-        image->bufferView = std::make_shared<gltf::BufferView>();
-        image->bufferView->buffer = buffer;
-        image->bufferView->byteLength = buffer->byteLength;
+        image->bufferView = gltf::viewOfValues(file);
     } else {
         image->data = file;
     }

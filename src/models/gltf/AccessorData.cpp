@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/Assert.h"
+
 namespace kv::gltf {
 namespace {
 
@@ -118,6 +120,8 @@ AccessorData::AccessorData(const Accessor& accessor) {
 }
 
 float AccessorData::component(int i, int c) const {
+    KV_ASSERT(i >= 0 && i < count_, "an element of the accessor");
+    KV_ASSERT(c >= 0 && c < components_, "a component of the element");
     return readComponent(element(i) + static_cast<size_t>(c) * componentSize_, componentType_);
 }
 
@@ -136,6 +140,7 @@ util::Vec3 AccessorData::position(int i) const {
 }
 
 uint32_t AccessorData::index(int i) const {
+    KV_ASSERT(i >= 0 && i < count_, "an element of the accessor");
     const uint8_t* p = element(i);
     switch (componentType_) {
     case kUnsignedByte: return *p;

@@ -6,6 +6,7 @@
 #include "foundation/LogMessage.h"
 #include "models/gltf/DocumentCheck.h"
 #include "models/gltf/GlTFParser.h"
+#include "models/gltf/ViewBuilding.h"
 #include "models/msgpack/MessagePack.h"
 
 namespace kv::gltf {
@@ -96,17 +97,13 @@ size_t payloadBytes(const MessagePackValue& root) {
     return total;
 }
 
-std::shared_ptr<BufferView> appendView(const std::shared_ptr<Buffer>& buffer,
-                                       const MessagePackValue& payload, const std::string& name,
-                                       int target) {
-    auto view = std::make_shared<BufferView>();
-    view->buffer = buffer;
-    view->byteOffset = static_cast<int>(buffer->data.size());
-    view->byteLength = payload.binaryLength();
-    view->target = target;
+/// A view named `name` over a copy of `payload`'s bytes at the end of `buffer`.
+std::shared_ptr<BufferView> appendPayload(const std::shared_ptr<Buffer>& buffer,
+                                          const MessagePackValue& payload, const std::string& name,
+                                          int target) {
+    auto view = appendView(buffer, payload.binaryData(),
+                           static_cast<size_t>(payload.binaryLength()), target);
     view->name = name;
-    buffer->data.insert(buffer->data.end(), payload.binaryData(),
-                        payload.binaryData() + payload.binaryLength());
     return view;
 }
 
@@ -149,7 +146,7 @@ private:
     void addTexture(const std::string& name, const MessagePackValue& entry) {
         const MessagePackValue& data = entry.find("data");
         if (data.type != MessagePackType::Binary) return;
-        auto view = appendView(buffer_, data, name, 0);
+        auto view = appendPayload(buffer_, data, name, 0);
         padToFour(buffer_->data);
         document_.bufferViews[name] = view;
 
@@ -202,7 +199,7 @@ private:
 
         // A geometry that follows another of odd length still starts on a float.
         padToFour(buffer_->data);
-        auto view = appendView(buffer_, data, name, kArrayBuffer);
+        auto view = appendPayload(buffer_, data, name, kArrayBuffer);
         document_.bufferViews[name] = view;
         const int vertices = data.binaryLength() / kVertexBytes;
         flipV(view->byteOffset, vertices);
@@ -230,14 +227,7 @@ private:
 
     static std::shared_ptr<Accessor> accessor(const std::shared_ptr<BufferView>& view, int count,
                                               int offset, AccessorType type) {
-        auto result = std::make_shared<Accessor>();
-        result->bufferView = view;
-        result->byteOffset = offset;
-        result->byteStride = kVertexBytes;
-        result->componentType = kFloat;
-        result->count = count;
-        result->type = type;
-        return result;
+        return makeAccessor(view, {kFloat, type, count, offset, kVertexBytes});
     }
 
     GlTF& document_;

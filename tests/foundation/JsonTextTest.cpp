@@ -1,4 +1,4 @@
-#include "export/JsonText.h"
+#include "foundation/JsonText.h"
 
 #include <gmock/gmock.h>
 
@@ -7,7 +7,7 @@
 
 #include "foundation/Json.h"
 
-namespace kv::gltf {
+namespace kv::util {
 namespace {
 
 TEST(JsonText, NumbersThatJsonCannotHoldBecomeZero) {
@@ -48,7 +48,7 @@ TEST(JsonText, InvalidUtf8InStringsAndKeysIsRepaired) {
         document.AddMember(rapidjson::Value(input.c_str(), allocator),
                            rapidjson::Value(input.c_str(), allocator), allocator);
         const std::string text = toCompactJson(document);
-        const auto parsed = util::parseJson(text);
+        const auto parsed = parseJson(text);
         ASSERT_TRUE(parsed.IsObject()) << text;
         const auto& member = *parsed.MemberBegin();
         EXPECT_EQ(member.name.GetString(), expected);
@@ -56,5 +56,13 @@ TEST(JsonText, InvalidUtf8InStringsAndKeysIsRepaired) {
     }
 }
 
+TEST(JsonText, KeptTextIsWrittenByteForByte) {
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    document.AddMember(rapidjson::Value("k\xFF", allocator), rapidjson::Value("\xC3", allocator),
+                       allocator);
+    EXPECT_EQ(toCompactJson(document, InvalidUtf8::Keep), "{\"k\xFF\":\"\xC3\"}");
+}
+
 }  // namespace
-}  // namespace kv::gltf
+}  // namespace kv::util
