@@ -6,6 +6,7 @@
 #include "assets/Item.h"
 #include "assets/ResourceManager.h"
 #include "export/SceneExport.h"
+#include "foundation/Assert.h"
 #include "foundation/LogMessage.h"
 #include "models/gltf/Material.h"
 #include "render/RenderQueue.h"
@@ -179,14 +180,17 @@ void FloorplanRenderer::resetScene() {
 }
 
 void FloorplanRenderer::addItem(std::shared_ptr<data::Item> item) {
+    KV_ASSERT(scenegraph_->lockHeld(), "the caller holds the scene lock");
     items_.push_back(std::move(item));
 }
 
 void FloorplanRenderer::setOtherFloor(int number, std::shared_ptr<OtherFloorData> floor) {
+    KV_ASSERT(scenegraph_->lockHeld(), "the caller holds the scene lock");
     otherFloors_.set(number, std::move(floor));
 }
 
 void FloorplanRenderer::setWallRecord(XRayWallData record) {
+    KV_ASSERT(scenegraph_->lockHeld(), "the caller holds the scene lock");
     xRayWalls_.setRecord(std::move(record));
 }
 

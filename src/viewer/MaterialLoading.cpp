@@ -8,6 +8,7 @@
 
 #include "assets/CatalogueMaterial.h"
 #include "assets/ResourceManager.h"
+#include "foundation/Assert.h"
 #include "foundation/Http.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Units.h"
@@ -191,6 +192,7 @@ void FloorplanRenderer::loadMaterials(const std::vector<std::string>& ids, Mater
 
 void FloorplanRenderer::forgetMaterial(const std::string& id,
                                        const std::shared_ptr<gltf::Material>& material) {
+    KV_ASSERT(scenegraph_->lockHeld(), "the caller holds the scene lock");
     const auto kept = materials_.find(id);
     if (kept != materials_.end() && kept->second == material) materials_.erase(kept);
 }
