@@ -14,6 +14,7 @@ using kv::util::findMember;
 using kv::util::findObject;
 using kv::util::JsonValue;
 using kv::util::kCentimetresPerMetre;
+using kv::util::kPerCent;
 using kv::util::Vec2;
 using kv::util::Vec3;
 
@@ -143,8 +144,8 @@ void readArea(const JsonValue& object, AreaKind kind, model::Design& design, Des
     }
     area->nameX = readFloat(object, "name_x", 0) / kCentimetresPerMetre;
     area->nameY = readFloat(object, "name_y", 0) / kCentimetresPerMetre;
-    area->sx = readFloat(object, "sx", 100) / kCentimetresPerMetre;
-    area->sy = readFloat(object, "sy", 100) / kCentimetresPerMetre;
+    area->sx = readFloat(object, "sx", 100) / kPerCent;
+    area->sy = readFloat(object, "sy", 100) / kPerCent;
     area->tx = readFloat(object, "tx", 0);
     area->ty = readFloat(object, "ty", 0);
     if (surface) area->thickness = readFloat(object, "thickness", 0) / kCentimetresPerMetre;

@@ -22,14 +22,13 @@ namespace kv::engine {
 using kv::util::kCentimetresPerMetre;
 using kv::util::kDegreesToRadians;
 using kv::util::kFullTurn;
+using kv::util::kPerCent;
 using kv::util::Vec2;
 using kv::util::Vec3;
 using tinyxml2::XMLElement;
 
 namespace {
 
-/// The markup gives the texture scale of an area in per cent.
-constexpr float kPerCent = 100;
 /// How close to a wall's centre line an opening has to stand to belong to it, m.
 constexpr float kOpeningOnWall = 0.001f;
 using model::kWhite;

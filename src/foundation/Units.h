@@ -35,4 +35,8 @@ constexpr float toDegrees(float radians) {
 /// model and everything built from them in metres.
 constexpr float kCentimetresPerMetre = 100;
 
+/// Both document formats give the texture scale of an area in per cent: 100 draws the texture at
+/// its own size.
+constexpr float kPerCent = 100;
+
 }  // namespace kv::util
