@@ -56,9 +56,10 @@ void addCap(const MeshData& surface, const std::vector<CutSegment>& segments,
 // unused segment whose start lies nearest the loop's end (squared distance below `reach`; on equal
 // distances the earlier in that order). A segment that runs on in the direction of the loop's last
 // element (`kCollinear`) lengthens it instead of being added, so a straight run of the cut is one
-// element, and every exact copy of a segment taken is used up with it. With no segment in reach,
-// the loop ends; when its end comes back to its start (`closing`, per coordinate) along the same
-// line as its first element, the last element is folded into the first.
+// element, and every unused exact copy of the segment found is used up with it (the copies of the
+// segment that starts a loop are not: they stay for later). With no segment in reach, the loop
+// ends; when its end comes back to its start (`closing`, per coordinate) along the same line
+// as its first element, the last element is folded into the first.
 // Invariant: each segment is taken once, as an element, as the lengthening of one or as an exact
 // copy of one, so the loops hold every segment; consecutive elements join within `reach`. The
 // search for the nearest start makes the chaining quadratic in the number of segments of one mesh
