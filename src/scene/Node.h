@@ -62,21 +62,11 @@ public:
     /// Takes the lock of the tree this node is in, and keeps it while the result lives. Safe on any
     /// thread, also while the node moves between trees and after its scene graph is gone.
     SceneLock lockScene() const;
-#ifndef NDEBUG
-    /// Whether the calling thread holds the lock of the tree this node is in; for asserts.
-    bool sceneLockHeld() const {
-        return treeMutex()->heldByThisThread();
-    }
-#endif
     /// The scene graph the node is in, or null while it is detached. Under the lock; the pointer
     /// stays valid only while the lock is held.
-    Scenegraph* getScenegraph() const {
-        return scenegraph_;
-    }
+    Scenegraph* getScenegraph() const { return scenegraph_; }
 
-    const std::shared_ptr<gltf::Node>& getGltfNode() const {
-        return gltfNode_;
-    }
+    const std::shared_ptr<gltf::Node>& getGltfNode() const { return gltfNode_; }
     /// Shows `content` and makes a child node for each of its children, recursively, named
     /// "<this name> > <child name>". Of an attached node the listeners hear of the change, and the
     /// new children are attached after the ones of earlier content; a detached node's children are
@@ -84,16 +74,10 @@ public:
     void setGltfNode(const std::shared_ptr<gltf::Node>& content);
 
     /// Empty when there is none or it no longer exists.
-    std::shared_ptr<Node> getParent() const {
-        return parent_.lock();
-    }
-    std::vector<std::shared_ptr<Node>> getChildren() const {
-        return children_.toVector();
-    }
+    std::shared_ptr<Node> getParent() const { return parent_.lock(); }
+    std::vector<std::shared_ptr<Node>> getChildren() const { return children_.toVector(); }
     /// The children without a copy, to iterate over.
-    const ChildList<Node>& children() const {
-        return children_;
-    }
+    const ChildList<Node>& children() const { return children_; }
 
     bool isVisible(bool effective = true) const {
         return effective ? effectiveVisible : ownVisible;
@@ -111,9 +95,7 @@ public:
     /// Shows or hides the node and its shadow together, marking it dirty when either changes.
     void setShown(bool shown);
     /// Whether the node itself changed since its last update.
-    bool isOwnDirty() const {
-        return dirty_;
-    }
+    bool isOwnDirty() const { return dirty_; }
     /// Whether this node or a descendant is dirty.
     bool isDirty() const;
 
@@ -130,9 +112,7 @@ public:
     /// About `axis`, whose length does not matter; a zero axis changes nothing.
     void rotate(float degrees, const util::Vec3& axis);
     void scale(const util::Vec3& factors);
-    void scale(float factor) {
-        scale({factor, factor, factor});
-    }
+    void scale(float factor) { scale({factor, factor, factor}); }
     /// Turns the node about its own position to look along -z at `target`. Nothing changes when
     /// `target` is the position or `up` runs along the view.
     void lookAt(const util::Vec3& target, const util::Vec3& up);
@@ -146,9 +126,7 @@ public:
 
     /// Makes a wireframe record of `getBoundingBox(false)`, which nothing draws.
     void showBoundingBox(bool shown);
-    bool isBoundingBoxShown() const {
-        return boundingBoxShown_;
-    }
+    bool isBoundingBoxShown() const { return boundingBoxShown_; }
     const std::shared_ptr<rendering::BoundingBoxRenderable>& getBoundingBoxRenderable() const {
         return boundingBoxRenderable_;
     }
@@ -162,6 +140,12 @@ public:
                    bool precise) const;
     /// The nearest visible primitive on the segment, as `intersect` tests it.
     PickResult pick(const util::Vec4& from, const util::Vec4& to) const;
+#ifndef NDEBUG
+    /// Whether the calling thread holds the lock of the tree this node is in; for asserts.
+    bool sceneLockHeld() const {
+        return treeMutex()->heldByThisThread();
+    }
+#endif
 
     std::string name;          ///< Not unique.
     float cutHeight = kNoCut;  ///< Of the cut plane, in metres; `kNoCut` means none.
