@@ -31,8 +31,9 @@ std::shared_ptr<BufferView> viewOfValues(const std::vector<T>& values, int targe
                        target);
 }
 
-/// A view over `length` bytes copied from `bytes` to the end of `buffer`'s data, which the caller
-/// has sized and aligned.
+/// A view over `length` bytes copied from `bytes` onto the end of `buffer`'s data. The caller pads
+/// the data first where the view has to start aligned, and sets the buffer's `byteLength` once it
+/// has appended everything.
 std::shared_ptr<BufferView> appendView(const std::shared_ptr<Buffer>& buffer, const uint8_t* bytes,
                                        size_t length, int target = 0);
 
