@@ -217,7 +217,9 @@ public:
     Bytes exportGltf(bool leaveOutFurniture);
 
     // State. Getters are for the bridge, the renderer's units and tests; what they change goes
-    // through the setters above, which mark dirty what they change.
+    // through the setters above, which mark dirty what they change. The few setters below
+    // (`setPlanBounds`, `addItem`, `setOtherFloor`, `setWallRecord`) put a scene together by hand,
+    // as tests and benchmarks do, and ask for no frame themselves.
 
     int width() const { return width_; }  ///< Surface size in pixels.
     int height() const { return height_; }
