@@ -138,7 +138,7 @@ public:
 
     /// Cuts walls, ceilings and openings at `height` metres; 0 and 1000 or above mean no cut.
     void setCutSection(float height);
-    /// `planBounds` with the shown other floors.
+    /// Makes `bounds` the plan's bounds extended by the shown other floors. Takes the scene lock.
     void updateBoundingBox();
     void setXRayWallsEnabled(bool enabled);
     bool isXRayWallsEnabled() const { return xRayWallsEnabled_; }
