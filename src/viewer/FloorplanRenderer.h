@@ -138,7 +138,7 @@ public:
 
     /// Cuts walls, ceilings and openings at `height` metres; 0 and 1000 or above mean no cut.
     void setCutSection(float height);
-    /// `planBounds` with the shown other floors.
+    /// Makes `bounds` the plan's bounds extended by the shown other floors. Takes the scene lock.
     void updateBoundingBox();
     void setXRayWallsEnabled(bool enabled);
     bool isXRayWallsEnabled() const { return xRayWallsEnabled_; }
@@ -217,7 +217,9 @@ public:
     Bytes exportGltf(bool leaveOutFurniture);
 
     // State. Getters are for the bridge, the renderer's units and tests; what they change goes
-    // through the setters above, which mark dirty what they change.
+    // through the setters above, which mark dirty what they change. The few setters below
+    // (`setPlanBounds`, `addItem`, `setOtherFloor`, `setWallRecord`) put a scene together by hand,
+    // as tests and benchmarks do, and ask for no frame themselves.
 
     int width() const { return width_; }  ///< Surface size in pixels.
     int height() const { return height_; }

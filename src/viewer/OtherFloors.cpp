@@ -254,7 +254,7 @@ void FloorplanRenderer::layoutOtherFloors() {
 void FloorplanRenderer::setFloorSpacing(float spacing) {
     {
         const auto lock = scenegraph_->lockScene();
-        if (!otherFloors_.setSpacing(spacing)) return;
+        if (!otherFloors_.setFloorSpacing(spacing)) return;
     }
     layoutOtherFloors();
     dirty_ = true;
@@ -300,9 +300,9 @@ void OtherFloors::set(int number, std::shared_ptr<OtherFloorData> floor) {
     floors_[number] = std::move(floor);
 }
 
-bool OtherFloors::setSpacing(float spacing) {
-    if (spacing == spacing_) return false;
-    spacing_ = spacing;
+bool OtherFloors::setFloorSpacing(float spacing) {
+    if (spacing == floorSpacing_) return false;
+    floorSpacing_ = spacing;
     const bool shown = fillersShown();
     for (const auto& [number, floor] : floors_) {
         if (floor->fillerNode->ownVisible == shown) continue;
@@ -313,14 +313,14 @@ bool OtherFloors::setSpacing(float spacing) {
 }
 
 bool OtherFloors::fillersShown() const {
-    return !(spacing_ > kTouchingSpacing);
+    return !(floorSpacing_ > kTouchingSpacing);
 }
 
 void OtherFloors::layout() {
     float y = 0.0f;
     for (auto entry = floors_.rbegin(); entry != floors_.rend(); ++entry) {
         const auto& floor = entry->second;
-        y -= (floor->height + kSlabThickness) + spacing_;
+        y -= (floor->height + kSlabThickness) + floorSpacing_;
         floor->node->resetTransform();
         floor->node->translate({0.0f, y, 0.0f});
     }
@@ -331,7 +331,7 @@ void OtherFloors::extendBounds(util::BoundingBox& box) const {
     float offset = 0;
     for (auto floor = floors_.rbegin(); floor != floors_.rend(); ++floor) {
         const OtherFloorData& data = *floor->second;
-        offset -= data.height + kSlabThickness + spacing_;
+        offset -= data.height + kSlabThickness + floorSpacing_;
         if (data.bounds.empty) continue;
         box.extend(data.bounds.min + util::Vec3{0, offset, 0});
         box.extend(data.bounds.max + util::Vec3{0, offset, 0});

@@ -32,10 +32,10 @@ public:
     void set(int number, std::shared_ptr<OtherFloorData> floor);
 
     /// Extra gap between two floors, metres.
-    float spacing() const { return spacing_; }
+    float floorSpacing() const { return floorSpacing_; }
     /// Takes the gap and shows the fillers only while the floors touch; false when it is the
     /// gap already.
-    bool setSpacing(float spacing);
+    bool setFloorSpacing(float spacing);
     bool fillersShown() const;
 
     /// Moves each floor to its height.
@@ -50,7 +50,7 @@ public:
 private:
     std::shared_ptr<scenegraph::Node> node_;
     std::map<int, std::shared_ptr<OtherFloorData>> floors_;
-    float spacing_ = 0.0f;
+    float floorSpacing_ = 0.0f;
 };
 
 }  // namespace kv::viewer
